@@ -1,0 +1,311 @@
+#include "platform/scene/world.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/log/log.h"
+
+namespace platform {
+
+World::World(uint32_t seed) : m_Random(seed) {}
+
+World::~World() {
+    m_TearingDown = true;
+    for (GameObject* root : Roots()) MarkDestroying(*root);
+    for (GameObject* root : Roots()) UpdateActivation(*root, false);
+    for (GameObject* root : Roots()) DestroyTree(*root);
+    m_Roots.clear();
+}
+
+World::BuildScope::BuildScope(World& world) : m_World(world) { ++m_World.m_BuildDepth; }
+
+World::BuildScope::~BuildScope() {
+    if (--m_World.m_BuildDepth == 0) m_World.FinishBuild();
+}
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+    auto object = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& o = *object;
+    if (parent) {
+        o.m_Transform.m_Parent = &parent->m_Transform;
+        parent->m_Transform.m_Children.push_back(&o.m_Transform);
+        parent->m_Children.push_back(std::move(object));
+    } else {
+        m_Roots.push_back(std::move(object));
+    }
+    if (m_BuildDepth > 0) {
+        o.m_Pending = true;
+        m_Pending.push_back(&o);
+    } else {
+        UpdateActivation(o, parent ? parent->ActiveInHierarchy() : true);
+    }
+    return o;
+}
+
+void World::Register(Component& component) { m_Components.push_back(&component); }
+
+void World::Awaken(Component& c) {
+    if (c.m_Live || c.m_Dead) return;
+    if (!c.m_Created) {
+        c.m_Created = true;
+        c.OnCreate();
+    }
+    // The creation hook may have switched the object off again.
+    if (!c.Object().m_ActiveInHierarchy) return;
+    c.m_Live = true;
+    c.OnEnable();
+}
+
+void World::UpdateActivation(GameObject& o, bool parentActive) {
+    const bool want = o.m_ActiveSelf && parentActive && !o.m_Pending && !o.m_Destroying;
+    if (want != o.m_ActiveInHierarchy) {
+        o.m_ActiveInHierarchy = want;
+        for (size_t i = 0; i < o.m_Components.size(); ++i) {
+            Component& c = *o.m_Components[i];
+            if (want) {
+                Awaken(c);
+            } else if (c.m_Live) {
+                c.m_Live = false;
+                c.OnDisable();
+                m_Tasks.StopAll(c);
+            }
+            // A hook flipped this object again; that call has done the rest.
+            if (o.m_ActiveInHierarchy != want) return;
+        }
+        if (!want) {
+            for (auto& s : m_Systems) s->OnObjectDeactivated(o);
+        }
+    }
+    for (size_t i = 0; i < o.m_Children.size(); ++i) {
+        UpdateActivation(*o.m_Children[i], o.m_ActiveInHierarchy);
+    }
+}
+
+void World::FinishBuild() {
+    std::vector<GameObject*> pending;
+    pending.swap(m_Pending);
+    std::vector<GameObject*> tops;
+    for (GameObject* o : pending) {
+        const Transform* parent = o->m_Transform.m_Parent;
+        if (!parent || !parent->Object().m_Pending) tops.push_back(o);
+    }
+    for (GameObject* o : pending) o->m_Pending = false;
+    for (GameObject* o : tops) {
+        const Transform* parent = o->m_Transform.m_Parent;
+        UpdateActivation(*o, parent ? parent->Object().m_ActiveInHierarchy : true);
+    }
+}
+
+void World::Destroy(GameObject& object) {
+    if (object.m_Destroying) return;
+    object.m_Destroying = true;
+    m_DestroyQueue.emplace_back(&object);
+}
+
+void World::KeepAcrossScenes(GameObject& object) {
+    GameObject* root = &object;
+    while (root->m_Transform.m_Parent) root = &root->m_Transform.m_Parent->Object();
+    root->m_Surviving = true;
+}
+
+void World::RegisterScene(int index, SceneBuilder builder) { m_Scenes[index] = std::move(builder); }
+
+void World::LoadScene(int index) {
+    if (!m_Scenes.count(index)) {
+        Log::Error("LoadScene: no scene " + std::to_string(index));
+        return;
+    }
+    m_RequestedScene = index;
+}
+
+void World::LoadSceneNow(int index) {
+    auto it = m_Scenes.find(index);
+    if (it == m_Scenes.end()) {
+        Log::Error("LoadScene: no scene " + std::to_string(index));
+        return;
+    }
+    for (GameObject* root : Roots()) {
+        if (!root->m_Surviving) Destroy(*root);
+    }
+    DestroyQueued();
+    m_ActiveScene = index;
+    ++m_SceneLoads;
+    BuildScope scope(*this);
+    it->second(*this);
+}
+
+void World::RegisterTemplate(std::string name, TemplateBuilder builder) {
+    m_Templates[std::move(name)] = std::move(builder);
+}
+
+bool World::HasTemplate(std::string_view name) const { return m_Templates.count(name) > 0; }
+
+GameObject* World::Clone(std::string_view name, GameObject* parent) {
+    auto it = m_Templates.find(name);
+    if (it == m_Templates.end()) {
+        Log::Error("Clone: no template named " + std::string(name));
+        return nullptr;
+    }
+    BuildScope scope(*this);
+    GameObject& root = it->second(*this);
+    if (parent) root.SetParent(parent);
+    return &root;
+}
+
+void World::VisitActive(const std::function<void(GameObject&)>& visit) const {
+    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+        if (!o.m_ActiveInHierarchy) return;
+        visit(o);
+        for (const auto& child : o.m_Children) walk(*child);
+    };
+    for (bool surviving : {false, true}) {
+        for (const auto& root : m_Roots) {
+            if (root->m_Surviving == surviving) walk(*root);
+        }
+    }
+}
+
+GameObject* World::FindObject(std::string_view name) const {
+    GameObject* found = nullptr;
+    VisitActive([&](GameObject& o) {
+        if (!found && o.Name() == name) found = &o;
+    });
+    return found;
+}
+
+std::vector<GameObject*> World::Roots() const {
+    std::vector<GameObject*> roots;
+    for (bool surviving : {false, true}) {
+        for (const auto& root : m_Roots) {
+            if (root->m_Surviving == surviving) roots.push_back(root.get());
+        }
+    }
+    return roots;
+}
+
+template <class Hook>
+void World::ForEachLive(Hook hook) {
+    // Components added by a hook wait for the next pass; none is freed before the frame ends.
+    const size_t count = m_Components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = m_Components[i];
+        if (c->m_Live && !c->m_Dead) hook(*c);
+    }
+}
+
+void World::RunFrame(double dt) {
+    m_Time.BeginFrame(dt);
+    m_PhysicsAccumulator += dt;
+    while (m_PhysicsAccumulator + GameTime::Epsilon >= GameTime::FixedDeltaTime) {
+        m_PhysicsAccumulator -= GameTime::FixedDeltaTime;
+        ForEachLive([](Component& c) { c.OnPhysicsStep(); });
+        for (auto& s : m_Systems) s->OnPhysicsStep();
+    }
+    ForEachLive([](Component& c) {
+        if (!c.m_Started) {
+            c.m_Started = true;
+            c.OnFirstFrame();
+        }
+    });
+    ForEachLive([](Component& c) {
+        if (c.m_Started) c.OnUpdate();
+    });
+    m_Calls.RunDue();
+    m_Tasks.ResumeFrameWaits();
+    for (auto& s : m_Systems) s->OnUpdate();
+    ForEachLive([](Component& c) {
+        if (c.m_Started) c.OnLateUpdate();
+    });
+    for (auto& s : m_Systems) s->OnDraw();
+    m_Tasks.ResumeEndOfFrame();
+    DestroyQueued();
+    if (m_RequestedScene >= 0) {
+        const int index = m_RequestedScene;
+        m_RequestedScene = -1;
+        LoadSceneNow(index);
+    }
+    m_Tasks.Sweep();
+}
+
+void World::Quit() {
+    if (m_QuitDone) return;
+    m_QuitDone = true;
+    ForEachLive([](Component& c) { c.OnQuit(); });
+}
+
+void World::EnterBackground() {
+    ForEachLive([](Component& c) { c.OnBackground(); });
+}
+
+void World::MarkDestroying(GameObject& o) {
+    o.m_Destroying = true;
+    for (auto& child : o.m_Children) MarkDestroying(*child);
+}
+
+void World::CollectPostOrder(GameObject& o, std::vector<GameObject*>& out) {
+    for (auto& child : o.m_Children) CollectPostOrder(*child, out);
+    out.push_back(&o);
+}
+
+std::vector<std::unique_ptr<GameObject>>& World::OwnerList(GameObject& o) {
+    Transform* parent = o.m_Transform.m_Parent;
+    return parent ? parent->Object().m_Children : m_Roots;
+}
+
+void World::DestroyQueued() {
+    // Destroy hooks may ask for more destroys; keep going until the queue stays empty.
+    while (!m_DestroyQueue.empty()) {
+        std::vector<Ref<GameObject>> queue;
+        queue.swap(m_DestroyQueue);
+        std::vector<GameObject*> roots;
+        for (auto& ref : queue) {
+            if (GameObject* o = ref.Get()) roots.push_back(o);
+        }
+        // A child whose parent goes too is freed with it.
+        std::erase_if(roots, [&](GameObject* o) {
+            for (Transform* p = o->m_Transform.m_Parent; p; p = p->m_Parent) {
+                if (std::find(roots.begin(), roots.end(), &p->Object()) != roots.end()) return true;
+            }
+            return false;
+        });
+        for (GameObject* o : roots) {
+            MarkDestroying(*o);
+            const Transform* parent = o->m_Transform.m_Parent;
+            UpdateActivation(*o, parent ? parent->Object().m_ActiveInHierarchy : true);
+        }
+        for (GameObject* o : roots) DestroyTree(*o);
+    }
+}
+
+void World::DestroyTree(GameObject& root) {
+    std::vector<GameObject*> objects;
+    CollectPostOrder(root, objects);
+    for (GameObject* o : objects) {
+        for (auto& c : o->m_Components) {
+            if (c->m_Created && !c->m_Dead) c->OnDestroyed();
+        }
+    }
+    std::unordered_set<const Component*> dead;
+    for (GameObject* o : objects) {
+        for (auto& s : m_Systems) s->OnObjectDestroyed(*o);
+        for (auto& c : o->m_Components) {
+            c->m_Dead = true;
+            c->m_Life.reset();
+            m_Tasks.StopAll(*c);
+            m_Calls.Cancel(*c);
+            dead.insert(c.get());
+        }
+        o->m_Life.reset();
+    }
+    std::erase_if(m_Components, [&](Component* c) { return dead.count(c) > 0; });
+    if (m_TearingDown) return;
+    auto& owner = OwnerList(root);
+    if (Transform* parent = root.m_Transform.m_Parent) std::erase(parent->m_Children, &root.m_Transform);
+    auto it = std::find_if(owner.begin(), owner.end(), [&](const auto& o) { return o.get() == &root; });
+    if (it != owner.end()) {
+        std::unique_ptr<GameObject> doomed = std::move(*it);
+        owner.erase(it);
+    }
+}
+
+}  // namespace platform

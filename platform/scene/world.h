@@ -1,0 +1,202 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/game_object.h"
+#include "platform/scene/ref.h"
+#include "platform/scene/world_system.h"
+#include "platform/time/delayed_calls.h"
+#include "platform/time/game_time.h"
+#include "platform/time/random.h"
+#include "platform/time/task_scheduler.h"
+
+namespace platform {
+
+class AudioDevice;
+class DeviceInfo;
+class KeyValueStore;
+class Settings;
+class WallClock;
+
+/// The outside services a world's components use. Not owned: the application (or a test) owns
+/// them and keeps them alive longer than the world. Any of them may be null in a test.
+struct WorldServices {
+    KeyValueStore* store = nullptr;
+    WallClock* clock = nullptr;
+    AudioDevice* audio = nullptr;
+    DeviceInfo* device = nullptr;
+    Settings* settings = nullptr;
+    bool headless = false;
+};
+
+/// The scene graph, its scenes and templates, and the frame loop's order of work.
+/// Objects, tasks, delayed calls and systems all belong to the world and go with it.
+class World {
+public:
+    /// Builds the objects of a scene.
+    using SceneBuilder = std::function<void(World&)>;
+    /// Builds a fresh object tree for a template and returns its root.
+    using TemplateBuilder = std::function<GameObject&(World&)>;
+
+    /// An empty world whose random source starts from `seed`.
+    explicit World(uint32_t seed = 1);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    /// Makes an object under `parent` (a root of the current scene when null), active.
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    /// Destroys the object and its children at the end of the frame.
+    void Destroy(GameObject& object);
+    /// Marks the root of `object` to survive scene loads.
+    void KeepAcrossScenes(GameObject& object);
+
+    /// Registers the builder of scene `index`.
+    void RegisterScene(int index, SceneBuilder builder);
+    /// Asks for scene `index`; it replaces the current scene at the end of the frame.
+    void LoadScene(int index);
+    /// Replaces the current scene now; for start-up and tests, never from a hook.
+    void LoadSceneNow(int index);
+    /// Index of the loaded scene, -1 before the first load.
+    int ActiveSceneIndex() const { return m_ActiveScene; }
+    /// How many scene loads have taken effect.
+    int SceneLoadCount() const { return m_SceneLoads; }
+
+    /// Registers the builder of a template.
+    void RegisterTemplate(std::string name, TemplateBuilder builder);
+    /// True when a template of this name exists.
+    bool HasTemplate(std::string_view name) const;
+    /// Builds a copy of the template under `parent` (a scene root when null); its hooks run
+    /// before this returns. Null and a log line for an unknown name.
+    GameObject* Clone(std::string_view name, GameObject* parent = nullptr);
+
+    /// The first live component of type T on an object active in the hierarchy: scene objects
+    /// first, then the surviving ones, depth first. Null when there is none.
+    template <class T>
+    T* FindComponent() const {
+        T* found = nullptr;
+        VisitActive([&](GameObject& o) {
+            if (found) return;
+            for (const auto& c : o.Components()) {
+                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_Dead) {
+                    found = t;
+                    return;
+                }
+            }
+        });
+        return found;
+    }
+    /// Every live component of type T on objects active in the hierarchy, in lookup order.
+    template <class T>
+    std::vector<T*> FindComponents() const {
+        std::vector<T*> all;
+        VisitActive([&](GameObject& o) {
+            for (const auto& c : o.Components()) {
+                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_Dead) all.push_back(t);
+            }
+        });
+        return all;
+    }
+    /// The first object active in the hierarchy with this name, or null.
+    GameObject* FindObject(std::string_view name) const;
+    /// The roots: scene roots first, then the surviving ones.
+    std::vector<GameObject*> Roots() const;
+
+    /// Runs one frame of `dt` seconds of game time: physics steps, first-frame and every-frame
+    /// hooks, delayed calls, tasks, systems, after-every-frame hooks, drawing, end-of-frame
+    /// tasks, then destroys and scene loads.
+    void RunFrame(double dt);
+    /// Asks the application to quit after this frame.
+    void RequestQuit() { m_QuitRequested = true; }
+    /// True once a quit was asked.
+    bool QuitRequested() const { return m_QuitRequested; }
+    /// Runs every quit hook once; the application calls it before tearing the world down.
+    void Quit();
+    /// Runs every background hook (the application is being sent to the background).
+    void EnterBackground();
+
+    /// Game time of the frame loop.
+    const GameTime& Time() const { return m_Time; }
+    /// The seeded random source.
+    Random& GetRandom() { return m_Random; }
+    /// The tasks of every component.
+    TaskScheduler& Tasks() { return m_Tasks; }
+    /// The delayed calls of every component.
+    DelayedCalls& Calls() { return m_Calls; }
+    /// Outside services; set by the application before the first scene loads.
+    WorldServices& Services() { return m_Services; }
+
+    /// Adds a system owned by the world; it is driven in the order systems were added.
+    template <class T>
+    T& AddSystem(std::unique_ptr<T> system) {
+        T& ref = *system;
+        m_Systems.push_back(std::move(system));
+        return ref;
+    }
+    /// The system of type T, or null.
+    template <class T>
+    T* GetSystem() const {
+        for (const auto& s : m_Systems) {
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        }
+        return nullptr;
+    }
+
+    /// While one is alive, new objects wait; their hooks run when the outermost one ends.
+    class BuildScope {
+    public:
+        /// Opens a scope on `world`.
+        explicit BuildScope(World& world);
+        ~BuildScope();
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        World& m_World;
+    };
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    void Register(Component& component);
+    void UpdateActivation(GameObject& object, bool parentActive);
+    void Awaken(Component& component);
+    void FinishBuild();
+    void DestroyQueued();
+    void DestroyTree(GameObject& root);
+    void MarkDestroying(GameObject& object);
+    void CollectPostOrder(GameObject& object, std::vector<GameObject*>& out);
+    std::vector<std::unique_ptr<GameObject>>& OwnerList(GameObject& object);
+    void VisitActive(const std::function<void(GameObject&)>& visit) const;
+    template <class Hook>
+    void ForEachLive(Hook hook);
+
+    GameTime m_Time;
+    Random m_Random;
+    TaskScheduler m_Tasks{m_Time};
+    DelayedCalls m_Calls{m_Time};
+    WorldServices m_Services;
+    std::vector<std::unique_ptr<GameObject>> m_Roots;
+    std::vector<Component*> m_Components;
+    std::vector<GameObject*> m_Pending;
+    std::vector<Ref<GameObject>> m_DestroyQueue;
+    std::vector<std::unique_ptr<WorldSystem>> m_Systems;
+    std::map<int, SceneBuilder> m_Scenes;
+    std::map<std::string, TemplateBuilder, std::less<>> m_Templates;
+    double m_PhysicsAccumulator = 0;
+    int m_BuildDepth = 0;
+    int m_ActiveScene = -1;
+    int m_RequestedScene = -1;
+    int m_SceneLoads = 0;
+    bool m_QuitRequested = false;
+    bool m_QuitDone = false;
+    bool m_TearingDown = false;
+};
+
+}  // namespace platform
