@@ -14,9 +14,13 @@ namespace platform {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return m_Object->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return m_Object->GetTransform();
+}
 
-World& Component::GetWorld() const { return m_Object->GetWorld(); }
+World& Component::GetWorld() const {
+    return m_Object->GetWorld();
+}
 
 std::string Component::TypeName() const {
     const char* mangled = typeid(*this).name();
@@ -36,9 +40,13 @@ TaskHandle Component::StartTask(Task task) {
     return GetWorld().Tasks().Start(*this, std::move(task));
 }
 
-void Component::StopTask(TaskHandle handle) { GetWorld().Tasks().Stop(handle); }
+void Component::StopTask(TaskHandle handle) {
+    GetWorld().Tasks().Stop(handle);
+}
 
-void Component::StopAllTasks() { GetWorld().Tasks().StopAll(*this); }
+void Component::StopAllTasks() {
+    GetWorld().Tasks().StopAll(*this);
+}
 
 void Component::Invoke(std::string name, double seconds, std::function<void()> call) {
     GetWorld().Calls().Schedule(*this, std::move(name), seconds, 0, std::move(call));
@@ -53,7 +61,9 @@ bool Component::IsInvoking(std::string_view name) const {
     return GetWorld().Calls().IsPending(*this, name);
 }
 
-void Component::CancelInvoke() { GetWorld().Calls().Cancel(*this); }
+void Component::CancelInvoke() {
+    GetWorld().Calls().Cancel(*this);
+}
 
 void Component::CancelInvoke(std::string_view name) {
     if (!name.empty()) GetWorld().Calls().Cancel(*this, name);

@@ -46,7 +46,9 @@ void GameObject::Dispatch(std::string_view name, const std::any* argument) {
     }
 }
 
-void GameObject::SendMessage(std::string_view name) { Dispatch(name, nullptr); }
+void GameObject::SendMessage(std::string_view name) {
+    Dispatch(name, nullptr);
+}
 
 void GameObject::SendMessage(std::string_view name, const std::any& argument) {
     Dispatch(name, &argument);
@@ -62,7 +64,8 @@ void GameObject::SetParent(GameObject* parent) {
         }
     }
     auto& from = m_World.OwnerList(*this);
-    auto it = std::find_if(from.begin(), from.end(), [&](const auto& o) { return o.get() == this; });
+    auto it =
+        std::find_if(from.begin(), from.end(), [&](const auto& o) { return o.get() == this; });
     std::unique_ptr<GameObject> self = std::move(*it);
     from.erase(it);
     if (oldParent) std::erase(oldParent->m_Children, &m_Transform);
@@ -74,7 +77,7 @@ void GameObject::SetParent(GameObject* parent) {
     } else {
         m_World.m_Roots.push_back(std::move(self));
     }
-    if (!m_Pending) m_World.UpdateActivation(*this, parent ? parent->ActiveInHierarchy() : true);
+    m_World.UpdateActivation(*this, parent ? parent->ActiveInHierarchy() : true);
 }
 
 }  // namespace platform

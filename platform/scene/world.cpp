@@ -17,7 +17,9 @@ World::~World() {
     m_Roots.clear();
 }
 
-World::BuildScope::BuildScope(World& world) : m_World(world) { ++m_World.m_BuildDepth; }
+World::BuildScope::BuildScope(World& world) : m_World(world) {
+    ++m_World.m_BuildDepth;
+}
 
 World::BuildScope::~BuildScope() {
     if (--m_World.m_BuildDepth == 0) m_World.FinishBuild();
@@ -42,7 +44,9 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
     return o;
 }
 
-void World::Register(Component& component) { m_Components.push_back(&component); }
+void World::Register(Component& component) {
+    m_Components.push_back(&component);
+}
 
 void World::Awaken(Component& c) {
     if (c.m_Live || c.m_Dead) return;
@@ -57,7 +61,12 @@ void World::Awaken(Component& c) {
 }
 
 void World::UpdateActivation(GameObject& o, bool parentActive) {
-    const bool want = o.m_ActiveSelf && parentActive && !o.m_Pending && !o.m_Destroying;
+    if (o.m_Pending) {
+        // Still being built: its turn comes when the build ends.
+        if (m_Finishing == 0) return;
+        o.m_Pending = false;
+    }
+    const bool want = o.m_ActiveSelf && parentActive && !o.m_Destroying;
     if (want != o.m_ActiveInHierarchy) {
         o.m_ActiveInHierarchy = want;
         for (size_t i = 0; i < o.m_Components.size(); ++i) {
@@ -89,11 +98,14 @@ void World::FinishBuild() {
         const Transform* parent = o->m_Transform.m_Parent;
         if (!parent || !parent->Object().m_Pending) tops.push_back(o);
     }
-    for (GameObject* o : pending) o->m_Pending = false;
+    // Objects keep their pending mark until their turn, so lookups from the hooks see them.
+    ++m_Finishing;
     for (GameObject* o : tops) {
         const Transform* parent = o->m_Transform.m_Parent;
-        UpdateActivation(*o, parent ? parent->Object().m_ActiveInHierarchy : true);
+        if (o->m_Pending)
+            UpdateActivation(*o, parent ? parent->Object().m_ActiveInHierarchy : true);
     }
+    --m_Finishing;
 }
 
 void World::Destroy(GameObject& object) {
@@ -108,7 +120,9 @@ void World::KeepAcrossScenes(GameObject& object) {
     root->m_Surviving = true;
 }
 
-void World::RegisterScene(int index, SceneBuilder builder) { m_Scenes[index] = std::move(builder); }
+void World::RegisterScene(int index, SceneBuilder builder) {
+    m_Scenes[index] = std::move(builder);
+}
 
 void World::LoadScene(int index) {
     if (!m_Scenes.count(index)) {
@@ -138,7 +152,9 @@ void World::RegisterTemplate(std::string name, TemplateBuilder builder) {
     m_Templates[std::move(name)] = std::move(builder);
 }
 
-bool World::HasTemplate(std::string_view name) const { return m_Templates.count(name) > 0; }
+bool World::HasTemplate(std::string_view name) const {
+    return m_Templates.count(name) > 0;
+}
 
 GameObject* World::Clone(std::string_view name, GameObject* parent) {
     auto it = m_Templates.find(name);
@@ -153,14 +169,18 @@ GameObject* World::Clone(std::string_view name, GameObject* parent) {
 }
 
 void World::VisitActive(const std::function<void(GameObject&)>& visit) const {
-    std::function<void(GameObject&)> walk = [&](GameObject& o) {
-        if (!o.m_ActiveInHierarchy) return;
+    // Objects still being built count as active when they will be, so that creation hooks
+    // can find what their builder made after them.
+    std::function<void(GameObject&, bool)> walk = [&](GameObject& o, bool parentVisible) {
+        const bool visible = o.m_ActiveInHierarchy ||
+                             (o.m_Pending && o.m_ActiveSelf && parentVisible && !o.m_Destroying);
+        if (!visible) return;
         visit(o);
-        for (const auto& child : o.m_Children) walk(*child);
+        for (const auto& child : o.m_Children) walk(*child, true);
     };
     for (bool surviving : {false, true}) {
         for (const auto& root : m_Roots) {
-            if (root->m_Surviving == surviving) walk(*root);
+            if (root->m_Surviving == surviving) walk(*root, true);
         }
     }
 }
@@ -300,8 +320,10 @@ void World::DestroyTree(GameObject& root) {
     std::erase_if(m_Components, [&](Component* c) { return dead.count(c) > 0; });
     if (m_TearingDown) return;
     auto& owner = OwnerList(root);
-    if (Transform* parent = root.m_Transform.m_Parent) std::erase(parent->m_Children, &root.m_Transform);
-    auto it = std::find_if(owner.begin(), owner.end(), [&](const auto& o) { return o.get() == &root; });
+    if (Transform* parent = root.m_Transform.m_Parent)
+        std::erase(parent->m_Children, &root.m_Transform);
+    auto it =
+        std::find_if(owner.begin(), owner.end(), [&](const auto& o) { return o.get() == &root; });
     if (it != owner.end()) {
         std::unique_ptr<GameObject> doomed = std::move(*it);
         owner.erase(it);

@@ -191,6 +191,7 @@ private:
     std::map<std::string, TemplateBuilder, std::less<>> m_Templates;
     double m_PhysicsAccumulator = 0;
     int m_BuildDepth = 0;
+    int m_Finishing = 0;
     int m_ActiveScene = -1;
     int m_RequestedScene = -1;
     int m_SceneLoads = 0;

@@ -52,7 +52,8 @@ void DelayedCalls::RunDue() {
 }
 
 size_t DelayedCalls::Count() const {
-    return std::count_if(m_Calls.begin(), m_Calls.end(), [](const auto& c) { return !c->cancelled; });
+    return std::count_if(m_Calls.begin(), m_Calls.end(),
+                         [](const auto& c) { return !c->cancelled; });
 }
 
 }  // namespace platform

@@ -19,6 +19,9 @@ public:
     /// Number of the current frame, 0 for the first.
     uint64_t FrameCount() const { return m_Frame; }
 
+    /// Frames begun so far: 0 before the first frame, 1 during it. Tasks wait on it.
+    uint64_t FramesBegun() const { return m_Begun ? m_Frame + 1 : 0; }
+
     /// Starts a new frame of `dt` seconds; called by the world only.
     void BeginFrame(double dt) {
         if (m_Begun) {

@@ -22,7 +22,7 @@ Task::promise_type::Awaiter Task::promise_type::await_transform(WaitSeconds w) {
     wait = {};
     wait.kind = TaskWait::Kind::Seconds;
     wait.resumeAt = scheduler->Time().Time() + w.seconds;
-    wait.suspendedFrame = scheduler->Time().FrameCount();
+    wait.suspendedFrame = scheduler->Time().FramesBegun();
     return {*this};
 }
 
@@ -30,21 +30,21 @@ Task::promise_type::Awaiter Task::promise_type::await_transform(WaitUntil w) {
     wait = {};
     wait.kind = TaskWait::Kind::Condition;
     wait.condition = std::move(w.condition);
-    wait.suspendedFrame = scheduler->Time().FrameCount();
+    wait.suspendedFrame = scheduler->Time().FramesBegun();
     return {*this};
 }
 
 Task::promise_type::Awaiter Task::promise_type::await_transform(NextFrame) {
     wait = {};
     wait.kind = TaskWait::Kind::NextFrame;
-    wait.suspendedFrame = scheduler->Time().FrameCount();
+    wait.suspendedFrame = scheduler->Time().FramesBegun();
     return {*this};
 }
 
 Task::promise_type::Awaiter Task::promise_type::await_transform(EndOfFrame) {
     wait = {};
     wait.kind = TaskWait::Kind::EndOfFrame;
-    wait.suspendedFrame = scheduler->Time().FrameCount();
+    wait.suspendedFrame = scheduler->Time().FramesBegun();
     return {*this};
 }
 

@@ -72,7 +72,7 @@ size_t TaskScheduler::Count() const {
 
 void TaskScheduler::ResumeWhere(bool endOfFrame) {
     const double now = m_Time.Time();
-    const uint64_t frame = m_Time.FrameCount();
+    const uint64_t frame = m_Time.FramesBegun();
     // Tasks started while resuming wait for a later pass, as they already ran once.
     const size_t count = m_Records.size();
     for (size_t i = 0; i < count; ++i) {
@@ -103,9 +103,13 @@ void TaskScheduler::ResumeWhere(bool endOfFrame) {
     }
 }
 
-void TaskScheduler::ResumeFrameWaits() { ResumeWhere(false); }
+void TaskScheduler::ResumeFrameWaits() {
+    ResumeWhere(false);
+}
 
-void TaskScheduler::ResumeEndOfFrame() { ResumeWhere(true); }
+void TaskScheduler::ResumeEndOfFrame() {
+    ResumeWhere(true);
+}
 
 void TaskScheduler::Sweep() {
     if (m_Resuming > 0) return;

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "platform/scene/world.h"
+#include "platform/tween/tween_manager.h"
+
+using namespace platform;
+
+TEST(Ease, EveryCurveStartsAtZeroAndEndsAtOne) {
+    for (int e = static_cast<int>(Ease::Linear); e <= static_cast<int>(Ease::InOutBounce); ++e) {
+        EXPECT_NEAR(Evaluate(static_cast<Ease>(e), 0), 0, 1e-5) << e;
+        EXPECT_NEAR(Evaluate(static_cast<Ease>(e), 1), 1, 1e-5) << e;
+    }
+    EXPECT_NEAR(Evaluate(Ease::OutQuad, 0.5f), 0.75f, 1e-6);
+    EXPECT_NEAR(Evaluate(Ease::InQuad, 0.5f), 0.25f, 1e-6);
+}
+
+struct TweenWorld : ::testing::Test {
+    World world;
+    TweenManager& tweens = world.AddSystem(std::make_unique<TweenManager>(world));
+    float value = 0;
+    Tween& Fade(float to, TweenDef def) {
+        return tweens.To([this] { return value; }, [this](float v) { value = v; }, to, def);
+    }
+};
+
+TEST_F(TweenWorld, ReachesItsEndOnTimeAndCompletesOnce) {
+    int completed = 0;
+    TweenDef def;
+    def.duration = 1;
+    def.ease = Ease::Linear;
+    Fade(1, def).OnComplete([&] { ++completed; });
+    world.RunFrame(0.1);  // made in this frame: first moves in the next
+    EXPECT_EQ(value, 0);
+    for (int i = 0; i < 5; ++i) world.RunFrame(0.1);
+    EXPECT_NEAR(value, 0.5f, 1e-5);
+    for (int i = 0; i < 10; ++i) world.RunFrame(0.1);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(tweens.Count(), 0u);
+}
+
+TEST_F(TweenWorld, LoopsRestartOrAddUp) {
+    TweenDef def;
+    def.duration = 0.5;
+    def.ease = Ease::Linear;
+    def.loops = 2;
+    def.loopType = LoopType::Incremental;
+    Fade(1, def);
+    for (int i = 0; i < 20; ++i) world.RunFrame(0.1);
+    EXPECT_NEAR(value, 3, 1e-5);
+}
+
+TEST_F(TweenWorld, KillPauseAndADestroyedTargetNeverRunAgain) {
+    TweenDef def;
+    def.duration = 1;
+    def.ease = Ease::Linear;
+    Ref<Tween> tween(&Fade(1, def));
+    world.RunFrame(0.1);
+    tween->Pause();
+    for (int i = 0; i < 3; ++i) world.RunFrame(0.1);
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(tween->IsActive());
+    EXPECT_FALSE(tween->IsPlaying());
+    tween->Kill(true);
+    EXPECT_EQ(value, 1);
+    world.RunFrame(0.1);
+    EXPECT_FALSE(tween);  // freed once killed
+
+    // The target goes; its tween is killed and never touches the value again.
+    GameObject& o = world.CreateObject("o");
+    def.target = &o;
+    value = 0;
+    Fade(5, def);
+    world.RunFrame(0.1);
+    world.Destroy(o);
+    world.RunFrame(0.1);
+    const float before = value;
+    world.RunFrame(0.1);
+    world.RunFrame(0.1);
+    EXPECT_EQ(value, before);
+    EXPECT_EQ(tweens.Count(), 0u);
+}

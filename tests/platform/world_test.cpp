@@ -1,0 +1,243 @@
+#include "platform/scene/world.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/scene/instance.h"
+
+using namespace platform;
+
+namespace {
+
+// Writes every hook it receives into a shared journal, prefixed with its name.
+class Recorder : public Component {
+public:
+    Recorder(std::vector<std::string>& journal, std::string name)
+        : m_Journal(journal), m_Name(std::move(name)) {}
+    std::function<void()> onFirstFrame;
+    std::function<void()> onUpdate;
+    std::function<void()> onCreate;
+
+protected:
+    void OnCreate() override {
+        Note("create");
+        if (onCreate) onCreate();
+    }
+    void OnEnable() override { Note("enable"); }
+    void OnDisable() override { Note("disable"); }
+    void OnFirstFrame() override {
+        Note("first");
+        if (onFirstFrame) onFirstFrame();
+    }
+    void OnUpdate() override {
+        Note("update");
+        if (onUpdate) onUpdate();
+    }
+    void OnLateUpdate() override { Note("late"); }
+    void OnDestroyed() override { Note("destroyed"); }
+    void OnQuit() override { Note("quit"); }
+
+private:
+    void Note(const char* hook) { m_Journal.push_back(m_Name + ":" + hook); }
+    std::vector<std::string>& m_Journal;
+    std::string m_Name;
+};
+
+class Counter : public Component {
+public:
+    int steps = 0;
+
+protected:
+    void OnPhysicsStep() override { ++steps; }
+};
+
+using Journal = std::vector<std::string>;
+
+}  // namespace
+
+TEST(WorldHooks, RunInOrderAcrossActivationAndDestroy) {
+    Journal j;  // outlives the world, whose teardown still writes to it
+    World world;
+    GameObject& o = world.CreateObject("o");
+    o.AddComponent<Recorder>(j, "a");
+    EXPECT_EQ(j, (Journal{"a:create", "a:enable"}));
+
+    j.clear();
+    world.RunFrame(0.1);
+    world.RunFrame(0.1);
+    EXPECT_EQ(j, (Journal{"a:first", "a:update", "a:late", "a:update", "a:late"}));
+
+    j.clear();
+    o.SetActive(false);
+    world.RunFrame(0.1);
+    o.SetActive(true);
+    EXPECT_EQ(j, (Journal{"a:disable", "a:enable"}));
+
+    j.clear();
+    Ref<GameObject> ref(&o);
+    world.Destroy(o);
+    EXPECT_TRUE(ref);  // goes at the end of the frame, after this frame's hooks
+    world.RunFrame(0.1);
+    EXPECT_EQ(j, (Journal{"a:update", "a:late", "a:disable", "a:destroyed"}));
+    EXPECT_FALSE(ref);
+}
+
+TEST(WorldHooks, ParentActivationReachesChildrenAndInactiveCloneWaitsForCreation) {
+    Journal j;  // outlives the world, whose teardown still writes to it
+    World world;
+    world.RegisterTemplate("popup", [&](World& w) -> GameObject& {
+        GameObject& root = w.CreateObject("popup");
+        root.AddComponent<Recorder>(j, "popup");
+        w.CreateObject("child", &root).AddComponent<Recorder>(j, "child");
+        root.SetActive(false);
+        return root;
+    });
+    GameObject* popup = world.Clone("popup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(j.empty());
+    popup->SetActive(true);
+    EXPECT_EQ(j, (Journal{"popup:create", "popup:enable", "child:create", "child:enable"}));
+
+    j.clear();
+    popup->SetActive(false);
+    EXPECT_EQ(j, (Journal{"popup:disable", "child:disable"}));
+    EXPECT_EQ(world.Clone("no such template"), nullptr);
+}
+
+TEST(WorldHooks, BuilderWiresBeforeCreationHooks) {
+    // A creation hook may use a component that the builder adds after its own.
+    Journal j;  // outlives the world, whose teardown still writes to it
+    World world;
+    Recorder* late = nullptr;
+    bool sawLate = false;
+    world.RegisterScene(0, [&](World& w) {
+        auto& first = w.CreateObject("first").AddComponent<Recorder>(j, "first");
+        first.onCreate = [&] { sawLate = w.FindComponent<Counter>() != nullptr && late; };
+        late = &w.CreateObject("second").AddComponent<Recorder>(j, "second");
+        w.CreateObject("third").AddComponent<Counter>();
+    });
+    world.LoadSceneNow(0);
+    EXPECT_TRUE(sawLate);
+    EXPECT_EQ(j, (Journal{"first:create", "first:enable", "second:create", "second:enable"}));
+}
+
+TEST(WorldHooks, PhysicsStepsFollowFixedGameTime) {
+    struct Case {
+        double dt;
+        int frames;
+        int steps;
+    };
+    for (Case c :
+         {Case{0.05, 10, 25}, Case{1.0 / 60, 60, 50}, Case{1.0 / 30, 30, 50}, Case{0.01, 3, 1}}) {
+        World world;
+        auto& counter = world.CreateObject("c").AddComponent<Counter>();
+        for (int i = 0; i < c.frames; ++i) world.RunFrame(c.dt);
+        EXPECT_EQ(counter.steps, c.steps) << "dt " << c.dt;
+    }
+}
+
+TEST(WorldScenes, LoadReplacesTheSceneAtTheEndOfTheFrameAndKeepsSurvivors) {
+    Journal j;  // outlives the world, whose teardown still writes to it
+    World world;
+    world.RegisterScene(0, [&](World& w) {
+        GameObject& keep = w.CreateObject("keeper");
+        keep.AddComponent<Recorder>(j, "keeper");
+        w.KeepAcrossScenes(keep);
+        w.CreateObject("old").AddComponent<Recorder>(j, "old");
+    });
+    world.RegisterScene(1,
+                        [&](World& w) { w.CreateObject("new").AddComponent<Recorder>(j, "new"); });
+    world.LoadSceneNow(0);
+    world.RunFrame(0.1);
+    j.clear();
+
+    world.LoadScene(1);
+    EXPECT_EQ(world.ActiveSceneIndex(), 0);
+    EXPECT_NE(world.FindObject("old"), nullptr);
+    world.RunFrame(0.1);
+    EXPECT_EQ(world.ActiveSceneIndex(), 1);
+    EXPECT_EQ(world.FindObject("old"), nullptr);
+    EXPECT_NE(world.FindObject("keeper"), nullptr);
+    EXPECT_NE(world.FindObject("new"), nullptr);
+    // The old scene's hooks ran this frame, then it went, then the new one was built.
+    const Journal expected{"keeper:update", "old:update",    "keeper:late", "old:late",
+                           "old:disable",   "old:destroyed", "new:create",  "new:enable"};
+    EXPECT_EQ(j, expected);
+}
+
+TEST(WorldLookups, FindOnlyLiveComponentsOnActiveObjectsSceneFirst) {
+    World world;
+    GameObject& survivor = world.CreateObject("survivor");
+    auto& kept = survivor.AddComponent<Counter>();
+    world.KeepAcrossScenes(survivor);
+    GameObject& scene = world.CreateObject("scene");
+    auto& local = scene.AddComponent<Counter>();
+    GameObject& hidden = world.CreateObject("hidden");
+    hidden.AddComponent<Counter>();
+    hidden.SetActive(false);
+
+    EXPECT_EQ(world.FindComponent<Counter>(), &local);
+    EXPECT_EQ(world.FindComponents<Counter>(), (std::vector<Counter*>{&local, &kept}));
+
+    // The stored instance is used while alive and looked up again once destroyed.
+    Ref<Counter> stored;
+    EXPECT_EQ(ResolveInstance(stored, &world), &local);
+    world.Destroy(scene);
+    world.RunFrame(0.1);
+    EXPECT_EQ(ResolveInstance(stored, &world), &kept);
+    Ref<Counter> none;
+    EXPECT_EQ(ResolveInstance(none, nullptr), nullptr);
+}
+
+TEST(WorldMessages, ReachHandlersOfTheObjectOnly) {
+    World world;
+    GameObject& o = world.CreateObject("screen");
+    GameObject& child = world.CreateObject("child", &o);
+    auto& a = o.AddComponent<Counter>();
+    auto& b = child.AddComponent<Counter>();
+    int plays = 0;
+    std::string sprite;
+    a.HandleMessage("PlayAnimation", [&] { ++plays; });
+    a.HandleMessage<std::string>("SetSprite", [&](const std::string& s) { sprite = s; });
+    b.HandleMessage("PlayAnimation", [&] { plays += 100; });
+
+    o.SendMessage("PlayAnimation");
+    o.SendMessage("Unknown");
+    o.SendMessage("SetSprite", std::any(std::string("surf_gold_3")));
+    o.SendMessage("SetSprite", std::any(42));  // wrong argument type: ignored
+    EXPECT_EQ(plays, 1);
+    EXPECT_EQ(sprite, "surf_gold_3");
+}
+
+TEST(WorldObjects, ReparentingMovesOwnershipAndActivation) {
+    Journal j;  // outlives the world, whose teardown still writes to it
+    World world;
+    GameObject& a = world.CreateObject("a");
+    GameObject& b = world.CreateObject("b");
+    GameObject& c = world.CreateObject("c", &a);
+    c.AddComponent<Recorder>(j, "c");
+    b.SetActive(false);
+    j.clear();
+    c.SetParent(&b);
+    EXPECT_EQ(c.Path(), "b/c");
+    EXPECT_EQ(j, (Journal{"c:disable"}));
+    a.SetParent(&c);  // would be fine: a is not under c
+    EXPECT_EQ(a.Path(), "b/c/a");
+    c.SetParent(&a);  // a loop: refused
+    EXPECT_EQ(c.Path(), "b/c");
+    b.GetTransform().localPosition = {1, 2, 0};
+    c.GetTransform().localPosition = {3, 0, 0};
+    EXPECT_EQ(c.GetTransform().Position(), (Vector3{4, 2, 0}));
+}
+
+TEST(WorldQuit, RunsQuitHooksOnce) {
+    Journal j;  // outlives the world, whose teardown still writes to it
+    World world;
+    world.CreateObject("o").AddComponent<Recorder>(j, "o");
+    j.clear();
+    world.Quit();
+    world.Quit();
+    EXPECT_EQ(j, (Journal{"o:quit"}));
+}
