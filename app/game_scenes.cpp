@@ -1,0 +1,100 @@
+#include "app/game_scenes.h"
+
+#include <string>
+
+#include "app/load_version.h"
+#include "app/object_holder.h"
+#include "app/sound_manager.h"
+#include "app/user_profile.h"
+#include "app/velo_services_manager.h"
+#include "monetisation/velo_admob.h"
+#include "monetisation/velo_in_app.h"
+#include "online/velo_gs.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/audio_source.h"
+#include "platform/scene/game_object.h"
+#include "platform/ui/text_label.h"
+
+namespace {
+
+using platform::GameObject;
+using platform::World;
+
+platform::AudioSource& AddSourceChild(World& world, GameObject& parent, const char* name,
+                                      bool loop) {
+    GameObject& child = world.CreateObject(name, &parent);
+    auto& source = child.AddComponent<platform::AudioSource>();
+    source.loop = loop;
+    return source;
+}
+
+void BuildSoundManager(World& world) {
+    GameObject& object = world.CreateObject("SoundManager");
+    auto& sound = object.AddComponent<SoundManager>();
+    sound.source = &AddSourceChild(world, object, "source", false);
+    sound.bgMusic = &AddSourceChild(world, object, "bgMusic", true);
+    sound.musicIngame = &AddSourceChild(world, object, "musicIngame", true);
+
+    const platform::AudioDevice* audio = world.Services().audio;
+    if (!audio) return;
+    auto clip = [audio](const char* name) { return audio->Clip(name); };
+    for (const char* name : {"getFish_1", "getFish_2", "getFish_3"}) {
+        if (const auto* c = clip(name)) sound.getFish.push_back(c);
+    }
+    sound.buttonClick = clip("buttonClick");
+    sound.buttonBack = clip("buttonBack");
+    sound.tapToContinue = clip("tapToContinue");
+    sound.surfSelect = clip("surfSelect");
+    sound.genderSelect = clip("genderSelect");
+    sound.buttonBuy = clip("buttonBuy");
+    sound.penguineExplosion = clip("penguineExplosion");
+    sound.penguineRevival = clip("penguineRevival");
+    sound.openChest = clip("openChest");
+    sound.goldSound = clip("goldSound");
+    sound.dead = clip("dead");
+    sound.giftFlying = clip("giftFlying");
+    sound.giftStop = clip("giftStop");
+    sound.laserPrepare = clip("laserPrepare");
+    sound.laserShoot = clip("laserShoot");
+    sound.bgMusic->clip = clip("music_menu");
+    sound.musicIngame->clip = clip("music_ingame");
+}
+
+// The menus arrive with the screens; until then scene 1 carries the version label only.
+void BuildMenuScene(World& world) {
+    GameObject& menu = world.CreateObject("Menu");
+    GameObject& label = world.CreateObject("txtVersion", &menu);
+    auto& text = label.AddComponent<platform::TextLabel>();
+    menu.AddComponent<LoadVersion>().txtInfo = &text;
+}
+
+void BuildRunScene(World& world) {
+    world.CreateObject("Run");
+}
+
+}  // namespace
+
+void BuildStartupScene(World& world) {
+    GameObject& profileObject = world.CreateObject("UserProfile");
+    auto& profile = profileObject.AddComponent<UserProfile>();
+
+    GameObject& holder = world.CreateObject("ObjectHolder");
+    holder.AddComponent<ObjectHolder>();
+    auto& admob = world.CreateObject("Velo_Admob", &holder).AddComponent<Velo_Admob>();
+    auto& inApp = world.CreateObject("Velo_InApp", &holder).AddComponent<Velo_InApp>();
+    world.CreateObject("Velo_GS", &holder).AddComponent<Velo_GS>();
+
+    GameObject& servicesObject = world.CreateObject("Velo_ServicesManager");
+    auto& services = servicesObject.AddComponent<Velo_ServicesManager>();
+    services.profiles = &profile;
+    services.ads_Admob = &admob;
+    services.store_InApp = &inApp;
+
+    BuildSoundManager(world);
+}
+
+void RegisterGameScenes(World& world) {
+    world.RegisterScene(kStartupScene, BuildStartupScene);
+    world.RegisterScene(kMenuScene, BuildMenuScene);
+    world.RegisterScene(kRunScene, BuildRunScene);
+}

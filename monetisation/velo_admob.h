@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/scene/component.h"
+#include "platform/scene/ref.h"
+
+/// The advertisements. The advertising network comes later; for now it logs what it would show.
+class Velo_Admob : public platform::Component {
+public:
+    /// The live ads component, or null.
+    static Velo_Admob* Instance();
+    /// Same as Instance.
+    static Velo_Admob* GetInstance() { return Instance(); }
+    /// Shows a full-screen advertisement between runs.
+    void ShowInterstitial();
+
+private:
+    static platform::Ref<Velo_Admob> instance;
+};

@@ -1,0 +1,37 @@
+#include "online/velo_gs.h"
+
+#include "app/current_world.h"
+#include "app/user_profile.h"
+#include "platform/log/log.h"
+#include "platform/scene/instance.h"
+#include "platform/scene/world.h"
+#include "ui/dialogue_notification.h"
+
+platform::Ref<Velo_GS> Velo_GS::instance;
+
+Velo_GS* Velo_GS::Instance() {
+    return platform::ResolveInstance(instance, CurrentWorld());
+}
+
+void Velo_GS::OnFirstFrame() {
+    Velo_GS* live = Instance();
+    if (live && live != this) {
+        GetWorld().Destroy(Object());
+        return;
+    }
+    instance = this;
+    GetWorld().KeepAcrossScenes(Object());
+}
+
+void Velo_GS::PostScore() {
+    platform::Log::Info("PostScore: the leaderboard server is not connected in this build");
+}
+
+void Velo_GS::CompleteAchievement(const std::string& id) {
+    if (UserProfile* profile = UserProfile::Instance()) profile->AddNewMission(id, 0);
+    if (DialogueNotification* banner = DialogueNotification::Instance()) {
+        banner->ShowWarning();
+    } else {
+        platform::Log::Info("Achievement unlocked: " + id);
+    }
+}

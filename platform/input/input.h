@@ -1,0 +1,63 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/scene/vector3.h"
+#include "platform/scene/world_system.h"
+
+namespace platform {
+
+/// Phase of a touch in this frame.
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+/// One finger on the screen, in pixels with the origin at the top left.
+struct Touch {
+    int64_t fingerId = 0;
+    Vector2 position;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+/// The pointer state of the current frame, fed with SDL events by the application. A mouse on a
+/// desktop stands for one finger; SDL's mouse events made from touches are ignored, since the
+/// touches arrive as finger events already.
+class Input final : public WorldSystem {
+public:
+    /// Output size in pixels, to turn SDL's normalised finger positions into pixels.
+    void SetOutputSize(int width, int height);
+    /// Moves the frame on: ended touches go, began ones become stationary; before the events.
+    void BeginFrame();
+    /// Takes one SDL event of this frame.
+    void HandleEvent(const SDL_Event& event);
+
+    /// Touches of this frame (the mouse appears as finger id -1).
+    const std::vector<Touch>& Touches() const { return m_Touches; }
+    /// True while mouse button `button` (0 = left) is held.
+    bool GetMouseButton(int button) const { return button == 0 && m_MouseHeld; }
+    /// True in the frame mouse button `button` went down.
+    bool GetMouseButtonDown(int button) const { return button == 0 && m_MouseDown; }
+    /// True in the frame mouse button `button` went up.
+    bool GetMouseButtonUp(int button) const { return button == 0 && m_MouseUp; }
+    /// Mouse position in pixels.
+    Vector2 MousePosition() const { return m_Mouse; }
+    /// True in the frame the back key (Escape, Android back) was pressed.
+    bool BackPressed() const { return m_Back; }
+
+private:
+    Touch* Find(int64_t id);
+    void Press(int64_t id, Vector2 at);
+    void MoveTo(int64_t id, Vector2 at);
+    void Release(int64_t id, Vector2 at, TouchPhase phase);
+
+    std::vector<Touch> m_Touches;
+    Vector2 m_Mouse;
+    int m_Width = 540;
+    int m_Height = 960;
+    bool m_MouseHeld = false;
+    bool m_MouseDown = false;
+    bool m_MouseUp = false;
+    bool m_Back = false;
+};
+
+}  // namespace platform
