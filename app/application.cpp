@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <deque>
 #include <system_error>
 
@@ -30,7 +31,9 @@ namespace {
 
 std::atomic<bool> g_StopSignal{false};
 
-extern "C" void OnStopSignal(int) { g_StopSignal = true; }
+extern "C" void OnStopSignal(int) {
+    g_StopSignal = true;
+}
 
 constexpr double kMaxFrameSeconds = 0.1;
 
@@ -62,7 +65,9 @@ struct Application::Impl {
     std::unique_ptr<DeviceInfo> device;
     std::unique_ptr<AudioDevice> audio;
     std::unique_ptr<RenderTarget> target;
-    SystemWallClock clock;
+    std::unique_ptr<WallClock> clock;
+    ManualWallClock* fixedClock = nullptr;
+    int64_t fixedClockStart = 0;
     std::unique_ptr<World> world;
     Input* input = nullptr;
     InputScript script;
@@ -130,8 +135,8 @@ void Application::Impl::OpenServices() {
 
     store = dataDir.empty() ? KeyValueStore::OpenInMemory()
                             : KeyValueStore::Open(dataDir / "starfloe.db");
-    device = std::make_unique<DeviceInfo>(dataDir, settings.GetString("app.id", "com.starfloe.game"),
-                                          options.headless);
+    device = std::make_unique<DeviceInfo>(
+        dataDir, settings.GetString("app.id", "com.starfloe.game"), options.headless);
     audio = AudioDevice::Open();
     if (audio) audio->LoadFolder(assets / "audio");
 
@@ -142,13 +147,28 @@ void Application::Impl::OpenServices() {
     def.vsync = settings.GetInt("frame_rate", 60) > 0;
     target = RenderTarget::Create(def);
 
-    const uint32_t seed = options.seed ? *options.seed
+    // QA runs may fix the wall clock, so that two runs leave the same profile.
+    const std::string clockStart = settings.GetString("clock.start");
+    TimeOfDay start;
+    if (!clockStart.empty() &&
+        std::sscanf(clockStart.c_str(), "%d-%d-%dT%d:%d:%d", &start.year, &start.month, &start.day,
+                    &start.hour, &start.minute, &start.second) == 6) {
+        fixedClockStart = WallClock::ToTicks(start);
+        auto manual = std::make_unique<ManualWallClock>(fixedClockStart);
+        fixedClock = manual.get();
+        clock = std::move(manual);
+    } else {
+        if (!clockStart.empty()) Log::Warning("clock.start '" + clockStart + "' is not a date");
+        clock = std::make_unique<SystemWallClock>();
+    }
+
+    const uint32_t seed = options.seed       ? *options.seed
                           : options.headless ? 1u
                                              : static_cast<uint32_t>(SDL_GetPerformanceCounter());
     world = std::make_unique<World>(seed);
     WorldServices& services = world->Services();
     services.store = store.get();
-    services.clock = &clock;
+    services.clock = clock.get();
     services.audio = audio.get();
     services.device = device.get();
     services.settings = &settings;
@@ -353,12 +373,17 @@ int Application::Run() {
         }
         first = false;
         // The frame's game time is known before it runs: the script acts at it.
-        const double frameTime = m.world->Time().FramesBegun() == 0 ? 0 : m.world->Time().Time() + dt;
+        const double frameTime =
+            m.world->Time().FramesBegun() == 0 ? 0 : m.world->Time().Time() + dt;
         m.FeedScript(frameTime);
         if (g_StopSignal) m.world->RequestQuit();
 
         m.world->RunFrame(dt);
         const double now = m.world->Time().Time();
+        if (m.fixedClock) {
+            m.fixedClock->Set(m.fixedClockStart +
+                              static_cast<int64_t>(now * WallClock::TicksPerSecond));
+        }
         m.TakeDueCaptures(now);
         if (!options.headless) {
             m.Draw();

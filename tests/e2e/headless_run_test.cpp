@@ -1,0 +1,159 @@
+// Runs the real binary headless, as QA and CI do, and reads back what it left behind.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "platform/storage/key_value_store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+RunResult RunGame(const std::string& args) {
+    const std::string command = std::string(STARFLOE_BINARY) + " " + args + " 2>&1";
+    RunResult result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class HeadlessRun : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() /
+                   ("starfloe-e2e-" +
+                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                    "-" + std::to_string(::getpid()));
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Common(const fs::path& data) const {
+        return "--headless --seed 7 --set clock.start=2026-12-22T19:30:05 --data-dir " +
+               data.string();
+    }
+    std::string StoredProfile(const fs::path& data) const {
+        auto store = platform::KeyValueStore::Open(data / "starfloe.db");
+        return store->GetString("skull");
+    }
+};
+
+}  // namespace
+
+TEST_F(HeadlessRun, TwoRunsOnOneDataFolderKeepTheProfile) {
+    const fs::path data = dir / "data";
+    RunResult first =
+        RunGame(Common(data) + " --quit-after 3 --dump-ui 2.6:" + (dir / "menu.json").string() +
+                " --screenshot 2.6:" + (dir / "menu.png").string());
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    const std::string written = StoredProfile(data);
+    ASSERT_FALSE(written.empty()) << first.output;
+    EXPECT_EQ(
+        written.rfind(R"({"saved":false,"merged":false,"versionCode":0,"user_Name":"Penguin",)", 0),
+        0u)
+        << written;  // written again on quit, after the second check read it back
+    EXPECT_NE(
+        written.find(R"("timer":{"timeRemaining":4,"day":22,"hour":19,"minute":30,"second":5})"),
+        std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "menu.png"));
+    EXPECT_TRUE(fs::exists(data / "starfloe.log"));
+
+    const auto dump = nlohmann::json::parse(ReadFile(dir / "menu.json"));
+    EXPECT_EQ(dump["scene"], 1);
+    bool sawVersion = false;
+    bool sawProfile = false;
+    for (const auto& o : dump["objects"]) {
+        if (o.value("name", "") == "txtVersion") {
+            sawVersion = o.value("text", "").rfind("Version: ", 0) == 0;
+        }
+        sawProfile |= o.value("name", "") == "UserProfile";
+    }
+    EXPECT_TRUE(sawVersion);
+    EXPECT_TRUE(sawProfile);
+
+    // Progress made elsewhere in the first run is what the second one starts from.
+    {
+        auto store = platform::KeyValueStore::Open(data / "starfloe.db");
+        std::string text = store->GetString("skull");
+        text.replace(text.find("\"user_Gold\":1000"), 16, "\"user_Gold\":4242");
+        store->SetString("skull", text);
+    }
+    RunResult second = RunGame(Common(data) + " --quit-after 1");
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_NE(StoredProfile(data).find("\"user_Gold\":4242,"), std::string::npos);
+}
+
+TEST_F(HeadlessRun, SameFlagsGiveTheSameDumpsAndProfile) {
+    std::string dumps[2];
+    std::string profiles[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path data = dir / ("data" + std::to_string(i));
+        const fs::path dump = dir / ("dump" + std::to_string(i) + ".json");
+        RunResult run = RunGame(Common(data) + " --quit-after 2.7 --dump-ui 2.6:" + dump.string());
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        dumps[i] = ReadFile(dump);
+        profiles[i] = StoredProfile(data);
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
+    EXPECT_EQ(profiles[0], profiles[1]);
+}
+
+TEST_F(HeadlessRun, BadFlagsStopAScriptedRunWithAClearMessage) {
+    RunResult run = RunGame("--headless --quit-after soon --bogus");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.output.find("--quit-after"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("--bogus"), std::string::npos) << run.output;
+
+    RunResult help = RunGame("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* flag :
+         {"--headless", "--fixed-dt", "--seed", "--data-dir", "--set", "--script", "--quit-after",
+          "--screenshot", "--dump-ui", "--size", "--log"}) {
+        EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
+    }
+}
+
+TEST_F(HeadlessRun, UnusableDataFolderAndCorruptStoreStillStart) {
+    // A file where the data folder should be: the game starts with nothing kept.
+    const fs::path blocked = dir / "blocked";
+    std::ofstream(blocked) << "not a folder";
+    RunResult run = RunGame("--headless --quit-after 0.5 --data-dir " + (blocked / "sub").string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Data folder"), std::string::npos) << run.output;
+
+    // A store that is not a database is moved aside, never overwritten.
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    std::ofstream(data / "starfloe.db") << "garbage that is not sqlite at all, and long enough";
+    run = RunGame(Common(data) + " --quit-after 0.5");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    bool kept = false;
+    for (const auto& entry : fs::directory_iterator(data)) {
+        kept |= entry.path().filename().string().find("corrupt") != std::string::npos;
+    }
+    EXPECT_TRUE(kept);
+    EXPECT_FALSE(StoredProfile(data).empty());
+}
