@@ -1,0 +1,265 @@
+#include "platform/time/periodic_timer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/log/log.h"
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct QuietLog {
+    QuietLog() { Log::SetStderr(false); }
+    ~QuietLog() { Log::SetStderr(true); }
+};
+
+/// State shared between the handler (worker thread) and the test (main thread).
+struct Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int calls = 0;
+    std::vector<std::thread::id> threads;
+
+    void Record() {
+        const std::lock_guard lock(mutex);
+        ++calls;
+        threads.push_back(std::this_thread::get_id());
+        changed.notify_all();
+    }
+    int Calls() {
+        const std::lock_guard lock(mutex);
+        return calls;
+    }
+    bool WaitFor(int count) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 30s, [&] { return calls >= count; });
+    }
+};
+
+/// A timer over a manual waiter, with a pointer to the waiter for the test to drive.
+struct ManualTimer {
+    ManualTimerWaiter* waiter = nullptr;
+    std::unique_ptr<PeriodicTimer> timer;
+    ManualTimer() {
+        auto owned = std::make_unique<ManualTimerWaiter>();
+        waiter = owned.get();
+        timer = std::make_unique<PeriodicTimer>(std::move(owned));
+    }
+};
+
+TEST(PeriodicTimerThreaded, EachTickReleasesExactlyOneCallOnTheWorkerThread) {
+    ManualTimer manual;
+    Shared shared;
+    EXPECT_FALSE(manual.timer->IsRunning());
+    manual.timer->Start(250ms, [&] { shared.Record(); });
+    EXPECT_TRUE(manual.timer->IsRunning());
+    EXPECT_EQ(shared.Calls(), 0);
+    manual.waiter->Tick();
+    ASSERT_TRUE(manual.waiter->WaitForHandled(1));
+    EXPECT_EQ(shared.Calls(), 1);
+    manual.waiter->Tick(3);
+    ASSERT_TRUE(manual.waiter->WaitForHandled(4));
+    EXPECT_EQ(shared.Calls(), 4);
+    EXPECT_EQ(manual.waiter->LastInterval(), 250ms);
+    manual.timer->Stop();
+    EXPECT_FALSE(manual.timer->IsRunning());
+    const std::lock_guard lock(shared.mutex);
+    for (const auto& id : shared.threads) EXPECT_NE(id, std::this_thread::get_id());
+}
+
+TEST(PeriodicTimerThreaded, StopGuaranteesNoMoreCalls) {
+    ManualTimer manual;
+    Shared shared;
+    std::atomic<bool> stopped{false};
+    std::atomic<int> lateCalls{0};
+    manual.timer->Start(10ms, [&] {
+        if (stopped.load()) ++lateCalls;
+        shared.Record();
+    });
+    manual.waiter->Tick(2);
+    ASSERT_TRUE(manual.waiter->WaitForHandled(2));
+    manual.waiter->Tick(5);  // released but perhaps not yet run when Stop comes
+    manual.timer->Stop();
+    stopped.store(true);
+    const int calls = shared.Calls();
+    EXPECT_GE(calls, 2);
+    EXPECT_LE(calls, 7);
+    manual.waiter->Tick(5);
+    manual.timer->Stop();  // a second Stop is harmless
+    EXPECT_EQ(shared.Calls(), calls);
+    EXPECT_EQ(lateCalls.load(), 0);
+    EXPECT_EQ(manual.waiter->Handled(), calls);
+}
+
+TEST(PeriodicTimerThreaded, StopWhileTheHandlerRunsWaitsForIt) {
+    ManualTimer manual;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, release = false, finished = false;
+    manual.timer->Start(10ms, [&] {
+        std::unique_lock lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+        finished = true;
+    });
+    manual.waiter->Tick();
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return entered; });
+    }
+    std::thread releaser([&] {
+        const std::lock_guard lock(mutex);
+        release = true;
+        changed.notify_all();
+    });
+    manual.timer->Stop();  // returns only after the handler finished
+    {
+        const std::lock_guard lock(mutex);
+        EXPECT_TRUE(finished);
+    }
+    releaser.join();
+}
+
+TEST(PeriodicTimerThreaded, RestartReplacesTheHandler) {
+    ManualTimer manual;
+    Shared first, second;
+    manual.timer->Start(10ms, [&] { first.Record(); });
+    manual.waiter->Tick();
+    ASSERT_TRUE(manual.waiter->WaitForHandled(1));
+    manual.timer->Start(20ms, [&] { second.Record(); });
+    manual.waiter->Tick(2);
+    ASSERT_TRUE(manual.waiter->WaitForHandled(3));
+    manual.timer->Stop();
+    EXPECT_EQ(first.Calls(), 1);
+    EXPECT_EQ(second.Calls(), 2);
+    EXPECT_EQ(manual.waiter->LastInterval(), 20ms);
+}
+
+TEST(PeriodicTimerThreaded, DestructionWhileRunningIsClean) {
+    Shared shared;
+    {
+        PeriodicTimer timer;  // real time
+        timer.Start(1ms, [&] { shared.Record(); });
+        ASSERT_TRUE(shared.WaitFor(3));
+    }
+    const int calls = shared.Calls();
+    EXPECT_GE(calls, 3);
+    {
+        ManualTimer manual;
+        manual.timer->Start(1ms, [&] { shared.Record(); });
+        manual.waiter->Tick();
+        ASSERT_TRUE(manual.waiter->WaitForHandled(1));
+        manual.waiter->Tick(100);
+    }  // destroyed with calls pending
+    EXPECT_GE(shared.Calls(), calls + 1);
+    EXPECT_LE(shared.Calls(), calls + 101);
+}
+
+TEST(PeriodicTimerThreaded, RealTimeTicksRepeatAndStopPromptly) {
+    Shared shared;
+    PeriodicTimer timer;
+    std::atomic<bool> stopped{false};
+    std::atomic<int> lateCalls{0};
+    timer.Start(2ms, [&] {
+        if (stopped.load()) ++lateCalls;
+        shared.Record();
+    });
+    ASSERT_TRUE(shared.WaitFor(5));
+    timer.Stop();
+    stopped.store(true);
+    EXPECT_FALSE(timer.IsRunning());
+    // A long interval: Stop must wake the waiting worker instead of waiting for the tick.
+    const auto before = std::chrono::steady_clock::now();
+    timer.Start(std::chrono::hours(1), [&] { shared.Record(); });
+    timer.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
+    EXPECT_EQ(lateCalls.load(), 0);
+}
+
+TEST(PeriodicTimerThreaded, StopFromTheHandlerEndsTheTimerAfterThatCall) {
+    ManualTimer manual;
+    Shared shared;
+    PeriodicTimer* timer = manual.timer.get();
+    manual.timer->Start(10ms, [&] {
+        shared.Record();
+        timer->Stop();
+        EXPECT_FALSE(timer->IsRunning());
+    });
+    manual.waiter->Tick(3);
+    ASSERT_TRUE(shared.WaitFor(1));
+    manual.timer->Stop();  // joins on the owner's side
+    EXPECT_EQ(shared.Calls(), 1);
+    EXPECT_FALSE(manual.timer->IsRunning());
+}
+
+TEST(PeriodicTimerThreaded, StartFromTheHandlerIsIgnoredWithALogLine) {
+    const QuietLog quiet;
+    const LogCapture capture;
+    ManualTimer manual;
+    Shared shared;
+    PeriodicTimer* timer = manual.timer.get();
+    manual.timer->Start(10ms, [&] {
+        timer->Start(5ms, [] {});
+        shared.Record();
+    });
+    manual.waiter->Tick(2);
+    ASSERT_TRUE(manual.waiter->WaitForHandled(2));
+    manual.timer->Stop();
+    EXPECT_EQ(shared.Calls(), 2);
+    EXPECT_EQ(manual.waiter->LastInterval(), 10ms);
+    EXPECT_TRUE(capture.Contains("Start() called from its own handler"));
+}
+
+TEST(PeriodicTimerThreaded, DestroyingTheTimerFromItsHandlerIsSafe) {
+    const QuietLog quiet;
+    const LogCapture capture;
+    ManualTimer manual;
+    Shared shared;
+    manual.timer->Start(10ms, [&] {
+        manual.timer.reset();  // the owner goes away from inside the handler
+        shared.Record();
+    });
+    manual.waiter->Tick(5);
+    ASSERT_TRUE(shared.WaitFor(1));
+    EXPECT_EQ(shared.Calls(), 1);
+    EXPECT_TRUE(capture.Contains("destroyed from its own handler"));
+    // The detached worker ends on its own; the test does not touch the waiter any more.
+}
+
+TEST(PeriodicTimerThreaded, HandlerExceptionsAreLoggedAndTheTimerGoesOn) {
+    const QuietLog quiet;
+    const LogCapture capture;
+    ManualTimer manual;
+    Shared shared;
+    manual.timer->Start(10ms, [&] {
+        shared.Record();
+        throw std::runtime_error("bad tick");
+    });
+    manual.waiter->Tick(2);
+    ASSERT_TRUE(manual.waiter->WaitForHandled(2));
+    manual.timer->Stop();
+    EXPECT_EQ(shared.Calls(), 2);
+    EXPECT_TRUE(capture.Contains("bad tick"));
+}
+
+TEST(PeriodicTimer, StartWithoutHandlerDoesNotRun) {
+    const QuietLog quiet;
+    const LogCapture capture;
+    PeriodicTimer timer;
+    timer.Start(10ms, nullptr);
+    EXPECT_FALSE(timer.IsRunning());
+    EXPECT_EQ(capture.Lines().size(), 1u);
+    timer.Stop();
+}
+
+}  // namespace
+}  // namespace platform
