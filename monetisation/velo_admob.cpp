@@ -3,6 +3,7 @@
 #include "app/current_world.h"
 #include "platform/log/log.h"
 #include "platform/scene/instance.h"
+#include "platform/scene/world.h"
 
 platform::Ref<Velo_Admob> Velo_Admob::instance;
 
@@ -12,4 +13,14 @@ Velo_Admob* Velo_Admob::Instance() {
 
 void Velo_Admob::ShowInterstitial() {
     platform::Log::Info("ShowInterstitial: no ad network yet");
+}
+
+void Velo_Admob::OnFirstFrame() {
+    Velo_Admob* live = Instance();
+    if (live && live != this) {
+        GetWorld().Destroy(Object());
+        return;
+    }
+    instance = this;
+    GetWorld().KeepAcrossScenes(Object());
 }

@@ -13,6 +13,9 @@ public:
     /// Shows a full-screen advertisement between runs.
     void ShowInterstitial();
 
+protected:
+    void OnFirstFrame() override;
+
 private:
     static platform::Ref<Velo_Admob> instance;
 };

@@ -2,6 +2,7 @@
 
 #include "app/current_world.h"
 #include "platform/scene/instance.h"
+#include "platform/scene/world.h"
 
 platform::Ref<Velo_InApp> Velo_InApp::instance;
 std::mutex Velo_InApp::m_Singleton;
@@ -9,4 +10,14 @@ std::mutex Velo_InApp::m_Singleton;
 Velo_InApp* Velo_InApp::Instance() {
     std::lock_guard<std::mutex> lock(m_Singleton);
     return platform::ResolveInstance(instance, CurrentWorld());
+}
+
+void Velo_InApp::OnFirstFrame() {
+    Velo_InApp* live = Instance();
+    if (live && live != this) {
+        GetWorld().Destroy(Object());
+        return;
+    }
+    instance = this;
+    GetWorld().KeepAcrossScenes(Object());
 }

@@ -13,6 +13,9 @@ public:
     /// Same as Instance.
     static Velo_InApp* GetInstance() { return Instance(); }
 
+protected:
+    void OnFirstFrame() override;
+
 private:
     static platform::Ref<Velo_InApp> instance;
     static std::mutex m_Singleton;
