@@ -8,6 +8,7 @@ namespace {
 class SoundTest : public GameFixture {
 protected:
     SoundTest() {
+        audio->LoadFolder(std::string(STARFLOE_BUILD_ASSETS) + "/audio");
         world.LoadSceneNow(kStartupScene);
         world.RunFrame(1.0 / 60);
         s = SoundManager::Instance();
