@@ -244,6 +244,12 @@ TEST(SynthPattern, StepsBecomeNotesOnTheBeat) {
     EXPECT_DOUBLE_EQ(loop.voices[3].start, 1.0);
     EXPECT_DOUBLE_EQ(loop.voices[5].start, 1.75);
     EXPECT_EQ(loop.loopFrames, 88200);
+
+    looped = json;
+    looped.replace(looped.find("LOOP"), 4, "3.5");  // the second pass stops after its first step
+    const synth::Sound partial = ParseOne(looped.c_str());
+    ASSERT_EQ(partial.voices.size(), 4u);
+    EXPECT_DOUBLE_EQ(partial.voices[3].start, 1.0);
 }
 
 TEST(SynthTool, BadParameterFilesFailWithOneClearLine) {

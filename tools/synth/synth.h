@@ -827,8 +827,9 @@ inline void ParseTrack(
     const double patternBeats = stepBeats * static_cast<double>(steps.size());
     if (loopBeats > 0 && patternBeats > loopBeats + 1e-9)
         f.Fail("the pattern is longer than the loop");
+    // A pattern shorter than the loop repeats; the last pass may stop part way.
     const int passes =
-        loopBeats > 0 ? static_cast<int>(std::floor(loopBeats / patternBeats + 1e-9)) : 1;
+        loopBeats > 0 ? static_cast<int>(std::ceil(loopBeats / patternBeats - 1e-9)) : 1;
     const auto& [instrument, arp] = it->second;
     for (int pass = 0; pass < passes; ++pass) {
         for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -836,6 +837,7 @@ inline void ParseTrack(
             std::size_t held = 1;
             while (i + held < steps.size() && steps[i + held].kind == Step::Hold) ++held;
             const double beat = pass * patternBeats + stepBeats * static_cast<double>(i);
+            if (loopBeats > 0 && beat >= loopBeats - 1e-9) break;
             for (const auto& pitch : steps[i].pitches) {
                 Voice v = instrument;
                 if (pitch) v.freq = *pitch;
