@@ -379,6 +379,7 @@ int Application::Run() {
         if (g_StopSignal) m.world->RequestQuit();
 
         m.world->RunFrame(dt);
+        if (m.audio) m.audio->Update(static_cast<float>(dt));
         const double now = m.world->Time().Time();
         if (m.fixedClock) {
             m.fixedClock->Set(m.fixedClockStart +
