@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -13,6 +13,7 @@
 #include "platform/storage/key_value_store.h"
 #include "platform/time/wall_clock.h"
 #include "platform/tween/tween_manager.h"
+#include "tests/support/test_files.h"
 
 // A world with the game's scenes on real services: a SQLite file in a fresh folder, SDL_mixer
 // on the dummy driver, and a wall clock that stands still at 2026-12-22 19:30:05.
@@ -26,20 +27,6 @@ protected:
         s.headless = true;
         world.AddSystem(std::make_unique<platform::TweenManager>(world));
         RegisterGameScenes(world);
-    }
-    ~GameFixture() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    static std::filesystem::path FreshDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        auto d = std::filesystem::temp_directory_path() /
-                 ("starfloe-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                  std::to_string(::getpid()));
-        std::filesystem::remove_all(d);
-        std::filesystem::create_directories(d);
-        return d;
     }
     static std::unique_ptr<platform::AudioDevice> DummyAudio() {
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -55,9 +42,9 @@ protected:
     }
     std::string Stored(const std::string& key = "skull") const { return store->GetString(key); }
 
-    std::filesystem::path dir = FreshDir();
+    const testsupport::TempDir dir;  // first, so it is removed after the store is closed
     std::unique_ptr<platform::KeyValueStore> store =
-        platform::KeyValueStore::Open(dir / "starfloe.db");
+        platform::KeyValueStore::Open(dir.path / "starfloe.db");
     platform::ManualWallClock clock{platform::WallClock::ToTicks({2026, 12, 22, 19, 30, 5, 0})};
     std::unique_ptr<platform::AudioDevice> audio = DummyAudio();
     platform::World world{1};

@@ -1,20 +1,20 @@
 // Runs the real binary headless, as QA and CI do, and reads back what it left behind.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "platform/storage/key_value_store.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using testsupport::ReadFile;
 
 struct RunResult {
     int exitCode = -1;
@@ -33,24 +33,9 @@ RunResult RunGame(const std::string& args) {
     return result;
 }
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class HeadlessRun : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() /
-                   ("starfloe-e2e-" +
-                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                    "-" + std::to_string(::getpid()));
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    const testsupport::TempDir dir{"starfloe-e2e"};
     std::string Common(const fs::path& data) const {
         return "--headless --seed 7 --set clock.start=2026-12-22T19:30:05 --data-dir " +
                data.string();
@@ -64,10 +49,10 @@ protected:
 }  // namespace
 
 TEST_F(HeadlessRun, TwoRunsOnOneDataFolderKeepTheProfile) {
-    const fs::path data = dir / "data";
-    RunResult first =
-        RunGame(Common(data) + " --quit-after 3 --dump-ui 2.6:" + (dir / "menu.json").string() +
-                " --screenshot 2.6:" + (dir / "menu.png").string());
+    const fs::path data = dir.path / "data";
+    RunResult first = RunGame(Common(data) +
+                              " --quit-after 3 --dump-ui 2.6:" + (dir.path / "menu.json").string() +
+                              " --screenshot 2.6:" + (dir.path / "menu.png").string());
     ASSERT_EQ(first.exitCode, 0) << first.output;
     const std::string written = StoredProfile(data);
     ASSERT_FALSE(written.empty()) << first.output;
@@ -78,10 +63,10 @@ TEST_F(HeadlessRun, TwoRunsOnOneDataFolderKeepTheProfile) {
     EXPECT_NE(
         written.find(R"("timer":{"timeRemaining":4,"day":22,"hour":19,"minute":30,"second":5})"),
         std::string::npos);
-    EXPECT_TRUE(fs::exists(dir / "menu.png"));
+    EXPECT_TRUE(fs::exists(dir.path / "menu.png"));
     EXPECT_TRUE(fs::exists(data / "starfloe.log"));
 
-    const auto dump = nlohmann::json::parse(ReadFile(dir / "menu.json"));
+    const auto dump = nlohmann::json::parse(ReadFile(dir.path / "menu.json"));
     EXPECT_EQ(dump["scene"], 1);
     bool sawVersion = false;
     bool sawProfile = false;
@@ -110,8 +95,8 @@ TEST_F(HeadlessRun, SameFlagsGiveTheSameDumpsAndProfile) {
     std::string dumps[2];
     std::string profiles[2];
     for (int i = 0; i < 2; ++i) {
-        const fs::path data = dir / ("data" + std::to_string(i));
-        const fs::path dump = dir / ("dump" + std::to_string(i) + ".json");
+        const fs::path data = dir.path / ("data" + std::to_string(i));
+        const fs::path dump = dir.path / ("dump" + std::to_string(i) + ".json");
         RunResult run = RunGame(Common(data) + " --quit-after 2.7 --dump-ui 2.6:" + dump.string());
         ASSERT_EQ(run.exitCode, 0) << run.output;
         dumps[i] = ReadFile(dump);
@@ -138,16 +123,15 @@ TEST_F(HeadlessRun, BadFlagsStopAScriptedRunWithAClearMessage) {
 
 TEST_F(HeadlessRun, UnusableDataFolderAndCorruptStoreStillStart) {
     // A file where the data folder should be: the game starts with nothing kept.
-    const fs::path blocked = dir / "blocked";
-    std::ofstream(blocked) << "not a folder";
+    const fs::path blocked = dir.Write("blocked", "not a folder");
     RunResult run = RunGame("--headless --quit-after 0.5 --data-dir " + (blocked / "sub").string());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Data folder"), std::string::npos) << run.output;
 
     // A store that is not a database is moved aside, never overwritten.
-    const fs::path data = dir / "data";
+    const fs::path data = dir.path / "data";
     fs::create_directories(data);
-    std::ofstream(data / "starfloe.db") << "garbage that is not sqlite at all, and long enough";
+    dir.Write("data/starfloe.db", "garbage that is not sqlite at all, and long enough");
     run = RunGame(Common(data) + " --quit-after 0.5");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     bool kept = false;

@@ -1,39 +1,19 @@
 #include "platform/device/device_info.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
+#include <string>
 
 #include "platform/log/log.h"
+#include "tests/support/test_files.h"
 
 namespace platform {
 namespace {
 
-struct TempDir {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("starfloe-device-" + std::to_string(::getpid()) + "-" +
-                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    TempDir() {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
-
-struct QuietLog {
-    QuietLog() { Log::SetStderr(false); }
-    ~QuietLog() { Log::SetStderr(true); }
-};
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::QuietLog;
+using testsupport::ReadFile;
+using testsupport::TempDir;
 
 TEST(DeviceInfo, NewIdsAreUuidV4Hex) {
     std::set<std::string> seen;
@@ -64,7 +44,7 @@ TEST(DeviceInfo, IdIsKeptAcrossRuns) {
 TEST(DeviceInfo, DamagedIdFileIsReplacedAndKeptAsBad) {
     const QuietLog quiet;
     const TempDir dir;
-    std::ofstream(dir.path / "device-id") << "not-an-id";
+    dir.Write("device-id", "not-an-id");
     const LogCapture capture;
     const DeviceInfo info(dir.path, "app", true);
     EXPECT_TRUE(DeviceInfo::IsValidId(info.UniqueId()));
@@ -79,7 +59,7 @@ TEST(DeviceInfo, DamagedIdFileIsReplacedAndKeptAsBad) {
 TEST(DeviceInfo, WrongLengthIdIsReplaced) {
     const QuietLog quiet;
     const TempDir dir;
-    std::ofstream(dir.path / "device-id") << "01234567-89ab-4def-8123-456789abcdef0";
+    dir.Write("device-id", "01234567-89ab-4def-8123-456789abcdef0");
     const DeviceInfo info(dir.path, "app", true);
     EXPECT_NE(info.UniqueId(), "01234567-89ab-4def-8123-456789abcdef0");
     EXPECT_TRUE(std::filesystem::exists(dir.path / "device-id.bad"));
@@ -99,7 +79,7 @@ TEST(DeviceInfo, NoDataDirGivesAPerRunIdAndALogLine) {
 TEST(DeviceInfo, UnwritableDataDirGivesAPerRunIdAndALogLine) {
     const QuietLog quiet;
     const TempDir dir;
-    std::ofstream(dir.path / "plain-file") << "x";
+    dir.Write("plain-file", "x");
     const LogCapture capture;
     const DeviceInfo info(dir.path / "plain-file" / "data", "app", true);
     EXPECT_TRUE(DeviceInfo::IsValidId(info.UniqueId()));

@@ -1,14 +1,18 @@
 #include "platform/input/input_script.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_files.h"
 
 namespace platform {
 namespace {
 
 using Kind = ScriptEvent::Kind;
+using testsupport::TempDir;
 
 ScriptEvent Pointer(double time, Kind kind, float x, float y) {
     ScriptEvent event;
@@ -159,29 +163,16 @@ TEST(InputScript, WindowsLineEndingsAndByteOrderMark) {
     ExpectEvent(parsed.events[3], Pointer(5, Kind::Up, 1, 2));
 }
 
-struct TempDir {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("starfloe-script-" + std::to_string(::getpid()) + "-" +
-                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    TempDir() {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
-
 TEST(InputScript, LoadNamesTheFileInErrors) {
     const TempDir dir;
-    const std::filesystem::path file = dir.path / "menu.txt";
-    std::ofstream(file, std::ios::binary) << "0.5 tap 270 480\n1 tapp 1 1\n";
+    const std::filesystem::path file = dir.Write("menu.txt", "0.5 tap 270 480\n1 tapp 1 1\n");
     const InputScript loaded = LoadInputScript(file);
     ASSERT_EQ(loaded.events.size(), 1u);
     ExpectEvent(loaded.events[0], Pointer(0.5, Kind::Tap, 270, 480));
     ASSERT_EQ(loaded.errors.size(), 1u);
     EXPECT_EQ(loaded.errors[0], file.string() + ":2: unknown verb 'tapp'");
 
-    std::ofstream(dir.path / "empty.txt", std::ios::binary);
-    const InputScript empty = LoadInputScript(dir.path / "empty.txt");
+    const InputScript empty = LoadInputScript(dir.Write("empty.txt", ""));
     EXPECT_TRUE(empty.events.empty());
     EXPECT_TRUE(empty.errors.empty());
 }

@@ -8,44 +8,18 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/log/log.h"
+#include "tests/support/test_files.h"
 
 namespace platform {
 namespace {
 
-/// A fresh folder under the temp directory, removed at the end of the test.
-struct TempDir {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("starfloe-kvs-" + std::to_string(::getpid()) + "-" +
-                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    TempDir() {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
-
-struct QuietLog {
-    QuietLog() { Log::SetStderr(false); }
-    ~QuietLog() { Log::SetStderr(true); }
-};
-
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string ReadBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::QuietLog;
+using testsupport::ReadFile;
+using testsupport::TempDir;
 
 std::vector<std::filesystem::path> FilesStartingWith(const std::filesystem::path& dir,
                                                      const std::string& prefix) {
@@ -125,10 +99,9 @@ TEST(KeyValueStore, MissingFoldersAreCreated) {
 TEST(KeyValueStore, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
     const QuietLog quiet;
     const TempDir dir;
-    const auto file = dir.path / "store.db";
     std::string garbage;
     for (int i = 0; i < 8192; ++i) garbage += static_cast<char>((i * 131 + 7) % 251);
-    WriteBytes(file, garbage);
+    const auto file = dir.Write("store.db", garbage);
     {
         const LogCapture capture;
         auto store = KeyValueStore::Open(file);
@@ -141,7 +114,7 @@ TEST(KeyValueStore, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
     }
     const auto moved = FilesStartingWith(dir.path, "store.db.corrupt-");
     ASSERT_EQ(moved.size(), 1u);
-    EXPECT_EQ(ReadBytes(moved[0]), garbage) << "the corrupt file is kept as it was";
+    EXPECT_EQ(ReadFile(moved[0]), garbage) << "the corrupt file is kept as it was";
     const std::string suffix = moved[0].filename().string().substr(strlen("store.db.corrupt-"));
     EXPECT_FALSE(suffix.empty());
     EXPECT_EQ(suffix.find_first_not_of("0123456789"), std::string::npos) << suffix;
@@ -156,14 +129,13 @@ TEST(KeyValueStore, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
 TEST(KeyValueStore, SecondCorruptionInTheSameSecondGetsItsOwnName) {
     const QuietLog quiet;
     const TempDir dir;
-    const auto file = dir.path / "store.db";
-    WriteBytes(file, std::string(4096, 'x'));
+    const auto file = dir.Write("store.db", std::string(4096, 'x'));
     KeyValueStore::Open(file);
-    WriteBytes(file, std::string(4096, 'y'));
+    dir.Write("store.db", std::string(4096, 'y'));
     KeyValueStore::Open(file);
     const auto moved = FilesStartingWith(dir.path, "store.db.corrupt-");
     ASSERT_EQ(moved.size(), 2u);
-    EXPECT_NE(ReadBytes(moved[0]), ReadBytes(moved[1]));
+    EXPECT_NE(ReadFile(moved[0]), ReadFile(moved[1]));
 }
 
 TEST(KeyValueStore, DamagedPagesInsideADatabaseAreDetected) {
@@ -176,10 +148,10 @@ TEST(KeyValueStore, DamagedPagesInsideADatabaseAreDetected) {
             ASSERT_TRUE(
                 store->SetString("key" + std::to_string(i), std::string(500, 'a' + i % 26)));
     }
-    std::string bytes = ReadBytes(file);
+    std::string bytes = ReadFile(file);
     ASSERT_GT(bytes.size(), 8192u);
     for (size_t i = 4096 + 16; i < 8192; ++i) bytes[i] = static_cast<char>(0xA5);  // page 2
-    WriteBytes(file, bytes);
+    dir.Write("store.db", bytes);
     const LogCapture capture;
     auto store = KeyValueStore::Open(file);
     EXPECT_TRUE(store->IsPersistent());
@@ -191,7 +163,7 @@ TEST(KeyValueStore, DamagedPagesInsideADatabaseAreDetected) {
 TEST(KeyValueStore, UnwritableFolderFallsBackToMemory) {
     const QuietLog quiet;
     const TempDir dir;
-    WriteBytes(dir.path / "plain-file", "x");  // a file where a folder should be: even root fails
+    dir.Write("plain-file", "x");  // a file where a folder should be: even root fails
     const LogCapture capture;
     auto store = KeyValueStore::Open(dir.path / "plain-file" / "data" / "store.db");
     EXPECT_FALSE(store->IsPersistent());

@@ -1,41 +1,20 @@
 #include "platform/log/log.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/test_files.h"
+
 namespace platform {
 namespace {
 
-/// A fresh folder under the temp directory, removed at the end of the test.
-struct TempDir {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("starfloe-log-" + std::to_string(::getpid()) + "-" +
-                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    TempDir() {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
-
-/// Turns standard error output off for one test and back on afterwards.
-struct QuietLog {
-    QuietLog() { Log::SetStderr(false); }
-    ~QuietLog() { Log::SetStderr(true); }
-};
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::QuietLog;
+using testsupport::ReadFile;
+using testsupport::TempDir;
 
 TEST(Log, CaptureCollectsRawTextOfEveryLevel) {
     const QuietLog quiet;
@@ -131,7 +110,7 @@ TEST(Log, FileIsAppendedTo) {
 
 TEST(Log, OpenFileFailsWithAStderrLine) {
     const TempDir dir;
-    std::ofstream(dir.path / "plain-file") << "x";
+    dir.Write("plain-file", "x");
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(Log::OpenFile(dir.path / "plain-file" / "sub" / "starfloe.log"));
     const std::string text = ::testing::internal::GetCapturedStderr();

@@ -10,16 +10,14 @@
 #include <vector>
 
 #include "platform/log/log.h"
+#include "tests/support/test_files.h"
 
 namespace platform {
 namespace {
 
 using namespace std::chrono_literals;
 
-struct QuietLog {
-    QuietLog() { Log::SetStderr(false); }
-    ~QuietLog() { Log::SetStderr(true); }
-};
+using testsupport::QuietLog;
 
 /// State shared between the handler (worker thread) and the test (main thread).
 struct Shared {

@@ -7,13 +7,11 @@
 #include <vector>
 
 #include "platform/log/log.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
-struct QuietLog {
-    QuietLog() { platform::Log::SetStderr(false); }
-    ~QuietLog() { platform::Log::SetStderr(true); }
-};
+using testsupport::QuietLog;
 
 enum class Outfit : int32_t { None = 0, Scarf = 3, Hat = 7 };
 

@@ -1,34 +1,15 @@
 #include "platform/settings/settings.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <fstream>
 
 #include "platform/log/log.h"
+#include "tests/support/test_files.h"
 
 namespace platform {
 namespace {
 
-struct TempDir {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("starfloe-settings-" + std::to_string(::getpid()) + "-" +
-                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    TempDir() {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::filesystem::path Write(const std::string& name, const std::string& text) const {
-        std::ofstream(path / name, std::ios::binary) << text;
-        return path / name;
-    }
-};
-
-struct QuietLog {
-    QuietLog() { Log::SetStderr(false); }
-    ~QuietLog() { Log::SetStderr(true); }
-};
+using testsupport::QuietLog;
+using testsupport::TempDir;
 
 TEST(Settings, LayersOverrideInOrder) {
     const TempDir dir;
