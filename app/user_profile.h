@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/profile_data.h"
+#include "online/user_json.h"
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"
 #include "shop/item_type.h"
@@ -17,6 +18,8 @@ public:
 
     /// The live profile record.
     ProfileData datas;
+    /// The last player record the game server sent; kept for this run only.
+    UserJson servicesProfile;
 
     /// The profile check: rebuild the record from the store (or create a new one), apply the
     /// sound setting, and ask for the menus in 2 seconds.
