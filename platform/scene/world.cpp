@@ -144,8 +144,11 @@ void World::LoadSceneNow(int index) {
     DestroyQueued();
     m_ActiveScene = index;
     ++m_SceneLoads;
-    BuildScope scope(*this);
-    it->second(*this);
+    {
+        BuildScope scope(*this);
+        it->second(*this);
+    }
+    Log::Info("Scene " + std::to_string(index) + " loaded");
 }
 
 void World::RegisterTemplate(std::string name, TemplateBuilder builder) {

@@ -1,5 +1,6 @@
 // Runs the real binary headless, as QA and CI do, and reads back what it left behind.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -128,16 +129,60 @@ TEST_F(HeadlessRun, UnusableDataFolderAndCorruptStoreStillStart) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Data folder"), std::string::npos) << run.output;
 
-    // A store that is not a database is moved aside, never overwritten.
+    // A store that is not a database is moved aside, never overwritten; a broken settings
+    // file is reported and the defaults are used.
     const fs::path data = dir.path / "data";
     fs::create_directories(data);
     dir.Write("data/starfloe.db", "garbage that is not sqlite at all, and long enough");
+    dir.Write("data/settings.json", "{\"frame_rate\": 60,");
     run = RunGame(Common(data) + " --quit-after 0.5");
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("settings.json"), std::string::npos) << run.output;
     bool kept = false;
     for (const auto& entry : fs::directory_iterator(data)) {
         kept |= entry.path().filename().string().find("corrupt") != std::string::npos;
     }
     EXPECT_TRUE(kept);
     EXPECT_FALSE(StoredProfile(data).empty());
+}
+
+TEST_F(HeadlessRun, TerminationSignalQuitsThroughTheQuitHooks) {
+    const fs::path data = dir.path / "data";
+    const std::string command = std::string(STARFLOE_BINARY) + " " + Common(data) + " 2>&1";
+    // The game runs until told to stop; read its log until the menus are up, then stop it.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(fds[1], 1);
+        ::dup2(fds[1], 2);
+        ::close(fds[0]);
+        ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string output;
+    char buffer[512];
+    bool menus = false;
+    while (!menus) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        output.append(buffer, static_cast<size_t>(n));
+        menus = output.find("Scene 1 loaded") != std::string::npos;
+    }
+    ASSERT_TRUE(menus) << output;
+    ::kill(pid, SIGTERM);
+    while (true) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        output.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("Quitting"), std::string::npos) << output;
+    // Only the quit save writes the record after the second check read it back.
+    EXPECT_EQ(StoredProfile(data).rfind(R"({"saved":false,)", 0), 0u);
 }
