@@ -20,9 +20,9 @@ std::unique_ptr<RenderTarget> RenderTarget::Create(const Def& def) {
         }
         target->m_Renderer = SDL_CreateSoftwareRenderer(target->m_Surface);
     } else {
-        target->m_Window = SDL_CreateWindow(
-            def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, def.width,
-            def.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        target->m_Window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                            SDL_WINDOWPOS_CENTERED, def.width, def.height,
+                                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!target->m_Window) {
             Log::Error(std::string("Window not made: ") + SDL_GetError());
             return nullptr;

@@ -50,7 +50,6 @@ public:
     RenderTarget() = default;
 
 private:
-
     SDL_Window* m_Window = nullptr;
     SDL_Surface* m_Surface = nullptr;
     SDL_Renderer* m_Renderer = nullptr;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-
 #include <nlohmann/json.hpp>
 
 namespace platform {
@@ -15,8 +14,7 @@ public:
     /// The dump of `world` at this moment, for an output of `width` × `height` pixels.
     static nlohmann::ordered_json Make(const World& world, int width, int height);
     /// Writes the dump as JSON; false and a log line on failure.
-    static bool Write(const World& world, int width, int height,
-                      const std::filesystem::path& file);
+    static bool Write(const World& world, int width, int height, const std::filesystem::path& file);
 };
 
 }  // namespace platform
