@@ -42,7 +42,10 @@ protected:
     }
     std::string Stored(const std::string& key = "skull") const { return store->GetString(key); }
 
-    const testsupport::TempDir dir;  // first, so it is removed after the store is closed
+    // The missing-clip and other expected lines would drown the test output; captures still see
+    // them.
+    testsupport::QuietLog quiet;
+    const testsupport::TempDir dir;  // before the store, so it is removed after the store is closed
     std::unique_ptr<platform::KeyValueStore> store =
         platform::KeyValueStore::Open(dir.path / "starfloe.db");
     platform::ManualWallClock clock{platform::WallClock::ToTicks({2026, 12, 22, 19, 30, 5, 0})};

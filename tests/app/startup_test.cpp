@@ -4,6 +4,9 @@
 #include "app/sound_manager.h"
 #include "app/user_profile.h"
 #include "app/velo_services_manager.h"
+#include "monetisation/velo_admob.h"
+#include "monetisation/velo_in_app.h"
+#include "online/velo_gs.h"
 #include "platform/log/log.h"
 #include "tests/app/game_fixture.h"
 
@@ -74,9 +77,15 @@ TEST_F(StartupTest, SecondCopiesOfKeptManagersRemoveThemselves) {
     ObjectHolder* holder = ObjectHolder::Instance();
     ASSERT_NE(sound, nullptr);
     ASSERT_NE(holder, nullptr);
+    Velo_GS* gs = Velo_GS::Instance();
+    Velo_InApp* inApp = Velo_InApp::Instance();
+    Velo_Admob* admob = Velo_Admob::Instance();
     world.RegisterScene(kMenuScene, [](platform::World& w) {
         w.CreateObject("SoundManager").AddComponent<SoundManager>();
         w.CreateObject("ObjectHolder").AddComponent<ObjectHolder>();
+        w.CreateObject("Velo_GS").AddComponent<Velo_GS>();
+        w.CreateObject("Velo_InApp").AddComponent<Velo_InApp>();
+        w.CreateObject("Velo_Admob").AddComponent<Velo_Admob>();
     });
     world.LoadScene(kMenuScene);
     world.RunFrame(1.0 / 60);  // the load
@@ -84,6 +93,9 @@ TEST_F(StartupTest, SecondCopiesOfKeptManagersRemoveThemselves) {
     world.RunFrame(1.0 / 60);  // their destroy has taken effect
     EXPECT_EQ(world.FindComponents<SoundManager>(), std::vector<SoundManager*>{sound});
     EXPECT_EQ(world.FindComponents<ObjectHolder>(), std::vector<ObjectHolder*>{holder});
+    EXPECT_EQ(world.FindComponents<Velo_GS>(), std::vector<Velo_GS*>{gs});
+    EXPECT_EQ(world.FindComponents<Velo_InApp>(), std::vector<Velo_InApp*>{inApp});
+    EXPECT_EQ(world.FindComponents<Velo_Admob>(), std::vector<Velo_Admob*>{admob});
 }
 
 TEST_F(StartupTest, QuitAndGoingToTheBackgroundWriteTheProfile) {
