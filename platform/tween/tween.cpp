@@ -6,16 +6,11 @@
 
 namespace platform {
 
-Tween::Tween(TweenDef def, std::function<float()> getter, std::function<void(float)> setter,
-             float endValue)
+Tween::Tween(TweenDef def, std::function<void(float)> apply)
     : m_Def(def),
       m_Target(def.target),
       m_HasTarget(def.target != nullptr),
-      m_Getter(std::move(getter)),
-      m_Setter(std::move(setter)),
-      m_End(endValue) {
-    m_Start = m_Getter ? m_Getter() : 0.0f;
-}
+      m_Apply(std::move(apply)) {}
 
 Tween& Tween::OnStart(std::function<void()> call) {
     m_OnStart = std::move(call);
@@ -33,13 +28,17 @@ Tween& Tween::OnComplete(std::function<void()> call) {
 }
 
 void Tween::Apply(float progress) {
-    if (m_Setter) m_Setter(m_Start + (m_End - m_Start) * Evaluate(m_Def.ease, progress));
+    const float eased = Evaluate(m_Def.ease, progress);
+    const float rounds = m_Def.loopType == LoopType::Incremental ? static_cast<float>(m_Round) : 0;
+    if (m_Apply) m_Apply(rounds + eased);
 }
 
 void Tween::Kill(bool complete) {
     if (m_Killed) return;
     m_Killed = true;
     if (complete) {
+        // Completing runs the remaining rounds at once (an endless loop ends this round).
+        if (m_Def.loops > 0) m_Round = m_Def.loops;
         Apply(1);
         if (m_OnComplete) m_OnComplete();
     }
@@ -74,11 +73,6 @@ bool Tween::Advance(double dt) {
         }
         ++m_Round;
         m_Elapsed -= duration;
-        if (m_Def.loopType == LoopType::Incremental) {
-            const float delta = m_End - m_Start;
-            m_Start = m_End;
-            m_End += delta;
-        }
         // A zero-length looping tween moves one round a frame; others apply the new round.
         if (duration <= 0) return true;
     }

@@ -27,13 +27,13 @@ struct TweenDef {
     GameObject* target = nullptr;
 };
 
-/// A running animation of one float value through a getter and a setter. Owned by the
+/// A running animation of a value. Owned by the
 /// TweenManager; keep a Ref<Tween> to it, which turns null once the tween is gone.
 class Tween {
 public:
-    /// Made by TweenManager::To only.
-    Tween(TweenDef def, std::function<float()> getter, std::function<void(float)> setter,
-          float endValue);
+    /// Made by TweenManager only. `apply` receives the progress: the eased value of the round
+    /// (0 to 1), plus the number of finished rounds for incremental loops.
+    Tween(TweenDef def, std::function<void(float)> apply);
 
     /// Runs `call` when the tween starts moving (its first update).
     Tween& OnStart(std::function<void()> call);
@@ -65,13 +65,10 @@ private:
     TweenDef m_Def;
     Ref<GameObject> m_Target;
     bool m_HasTarget = false;
-    std::function<float()> m_Getter;
-    std::function<void(float)> m_Setter;
+    std::function<void(float)> m_Apply;
     std::function<void()> m_OnStart;
     std::function<void()> m_OnUpdate;
     std::function<void()> m_OnComplete;
-    float m_Start = 0;
-    float m_End = 0;
     double m_Elapsed = 0;
     int m_Round = 0;
     bool m_Started = false;

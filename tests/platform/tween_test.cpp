@@ -80,3 +80,47 @@ TEST_F(TweenWorld, KillPauseAndADestroyedTargetNeverRunAgain) {
     EXPECT_EQ(value, before);
     EXPECT_EQ(tweens.Count(), 0u);
 }
+
+TEST_F(TweenWorld, EveryKindReachesItsEndValue) {
+    TweenDef def;
+    def.duration = 0.5;
+    GameObject& o = world.CreateObject("panel");
+    Transform& t = o.GetTransform();
+    t.localScale = {0, 0, 0};
+    int gold = 120;
+    std::vector<int> shown;
+    Color tint{1, 1, 1, 1};
+    Vector2 offset{0.25f, 0};
+    tweens.Scale(t, {1, 1, 1}, def);
+    tweens.LocalMove(t, {3, -2, 0}, def);
+    tweens.Rotate(t, {0, 0, 90}, def);
+    tweens.To([&] { return gold; },
+              [&](int v) {
+                  gold = v;
+                  shown.push_back(v);
+              },
+              0, def);
+    tweens.To([&] { return tint; }, [&](Color c) { tint = c; }, Color{0, 0.5f, 1, 0}, def);
+    tweens.To([&] { return offset; }, [&](Vector2 v) { offset = v; }, Vector2{0.25f, 1}, def);
+    for (int i = 0; i < 10; ++i) world.RunFrame(0.1);
+    EXPECT_EQ(t.localScale, (Vector3{1, 1, 1}));
+    EXPECT_EQ(t.localPosition, (Vector3{3, -2, 0}));
+    EXPECT_EQ(t.localEulerAngles.z, 90);
+    EXPECT_EQ(gold, 0);
+    EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend()));  // counts down, never overshoots
+    EXPECT_EQ(tint, (Color{0, 0.5f, 1, 0}));
+    EXPECT_EQ(offset, (Vector2{0.25f, 1}));
+}
+
+TEST_F(TweenWorld, CompletingAKilledLoopJumpsToTheLastRound) {
+    TweenDef def;
+    def.duration = 1;
+    def.ease = Ease::Linear;
+    def.loops = 3;
+    def.loopType = LoopType::Incremental;
+    Tween& t = Fade(2, def);
+    world.RunFrame(0.1);
+    world.RunFrame(0.1);
+    t.Kill(true);
+    EXPECT_NEAR(value, 8, 1e-5);
+}
