@@ -173,6 +173,7 @@ void Application::Impl::OpenServices() {
     services.device = device.get();
     services.settings = &settings;
     services.headless = options.headless;
+    services.assets = assets;
     world->AddSystem(std::make_unique<TweenManager>(*world));
     input = &world->AddSystem(std::make_unique<Input>());
     if (target) input->SetOutputSize(target->PixelWidth(), target->PixelHeight());

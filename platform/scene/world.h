@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +32,8 @@ struct WorldServices {
     AudioDevice* audio = nullptr;
     DeviceInfo* device = nullptr;
     Settings* settings = nullptr;
+    /// The folder with data, sprites and sounds.
+    std::filesystem::path assets;
     bool headless = false;
 };
 

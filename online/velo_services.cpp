@@ -1,0 +1,15 @@
+#include "online/velo_services.h"
+
+#include "app/current_world.h"
+#include "platform/log/log.h"
+#include "platform/scene/instance.h"
+
+platform::Ref<Velo_Services> Velo_Services::instance;
+
+Velo_Services* Velo_Services::Instance() {
+    return platform::ResolveInstance(instance, CurrentWorld());
+}
+
+void Velo_Services::RequestDevice() {
+    platform::Log::Info("RequestDevice: the game server is not connected in this build");
+}

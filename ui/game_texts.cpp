@@ -1,0 +1,40 @@
+#include "ui/game_texts.h"
+
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "platform/log/log.h"
+
+GameTexts GameTexts::Load(const std::filesystem::path& file) {
+    GameTexts texts;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        platform::Log::Error("Texts file " + file.string() + " cannot be read");
+        return texts;
+    }
+    const nlohmann::json root = nlohmann::json::parse(in, nullptr, false);
+    if (!root.is_object()) {
+        platform::Log::Error("Texts file " + file.string() + " is not a JSON object");
+        return texts;
+    }
+    for (const auto& [id, pair] : root.items()) {
+        if (!pair.is_object() || !pair.value("en", nlohmann::json()).is_string() ||
+            !pair.value("vi", nlohmann::json()).is_string()) {
+            platform::Log::Warning("Text " + id + " needs an \"en\" and a \"vi\" string");
+            continue;
+        }
+        texts.m_Texts[id] = Language(pair["vi"].get<std::string>(), pair["en"].get<std::string>());
+    }
+    return texts;
+}
+
+Language GameTexts::Get(const std::string& id) const {
+    if (auto it = m_Texts.find(id); it != m_Texts.end()) return it->second;
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> guard(lock);
+    if (reported.insert(id).second) platform::Log::Warning("No text for " + id);
+    return Language(id, id);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "ui/language.h"
+
+/// The game's own texts in both languages, read from the designer's texts file.
+class GameTexts {
+public:
+    /// Reads `file` ({"id": {"en": "...", "vi": "..."}}); a missing or broken file logs one line
+    /// and leaves the table empty, so every label shows its id instead.
+    static GameTexts Load(const std::filesystem::path& file);
+    /// The pair for `id`; an unknown id logs once and gives the id in both languages.
+    Language Get(const std::string& id) const;
+    /// Number of texts read.
+    size_t Size() const { return m_Texts.size(); }
+
+private:
+    std::map<std::string, Language, std::less<>> m_Texts;
+};
