@@ -1,0 +1,171 @@
+#include "platform/render/sprite_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/render/camera.h"
+#include "platform/render/draw_context.h"
+#include "platform/render/render_system.h"
+#include "platform/render/sprite_cache.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/world.h"
+
+namespace platform {
+
+namespace {
+
+constexpr float MaxTiling = 64;
+
+// One run of a tiled axis inside a single copy of the texture: from `from` to `to` across the
+// sprite (0..1), showing the texture from `texFrom` to `texTo` (0..1).
+struct TileRun {
+    float from, to, texFrom, texTo;
+};
+
+std::vector<TileRun> TileRuns(float offset, float repeats) {
+    std::vector<TileRun> runs;
+    const double start = offset;
+    const double end = start + repeats;
+    double a = start;
+    while (a < end) {
+        const double cell = std::floor(a);
+        const double b = std::min(end, cell + 1);
+        // Rounding can leave slivers next to a tile edge; they would only cost triangles.
+        if (b - a > 1e-6) {
+            runs.push_back({static_cast<float>((a - start) / repeats),
+                            static_cast<float>((b - start) / repeats), static_cast<float>(a - cell),
+                            static_cast<float>(b - cell)});
+        }
+        a = b;
+    }
+    return runs;
+}
+
+}  // namespace
+
+void SpriteRenderer::OnCreate() {
+    if (auto* render = GetWorld().GetSystem<RenderSystem>()) {
+        m_CreationOrder = render->NextCreationOrder();
+    }
+}
+
+std::optional<Vector2> SpriteRenderer::WorldSize(SpriteCache* sprites) const {
+    Vector2 base;
+    if (size) {
+        base = *size;
+    } else if (sprites && !sprite.empty()) {
+        const auto natural = sprites->NaturalSize(sprite);
+        if (!natural) return std::nullopt;
+        base = *natural * (1 / PixelsPerUnit);
+    } else {
+        return std::nullopt;
+    }
+    const Vector3 scale = GetTransform().LossyScale();
+    return Vector2{std::abs(base.x * scale.x), std::abs(base.y * scale.y)};
+}
+
+SpriteRenderer::Bounds SpriteRenderer::GetBounds(SpriteCache* sprites) const {
+    Bounds bounds;
+    bounds.center = GetTransform().Position().XY();
+    const auto drawn = WorldSize(sprites);
+    if (!drawn) return bounds;
+    const float angle = GetTransform().RotationZ() * std::numbers::pi_v<float> / 180;
+    const float c = std::abs(std::cos(angle));
+    const float s = std::abs(std::sin(angle));
+    const float hx = drawn->x / 2;
+    const float hy = drawn->y / 2;
+    bounds.extents = {c * hx + s * hy, s * hx + c * hy};
+    return bounds;
+}
+
+void SpriteRenderer::Draw(DrawContext& context, const Camera& camera) {
+    if (!enabled || sprite.empty() || !context.sprites || !context.renderer) return;
+    const auto drawn = WorldSize(context.sprites);
+    if (!drawn) return;
+    const float ppu = camera.PixelsPerUnit();
+    const float widthPx = drawn->x * ppu;
+    const float heightPx = drawn->y * ppu;
+    if (widthPx < 0.5f || heightPx < 0.5f || color.a <= 0) return;
+
+    const Vector3 screen = camera.WorldToScreenPoint(GetTransform().Position());
+    const float reach = 0.5f * std::sqrt(widthPx * widthPx + heightPx * heightPx);
+    if (screen.x + reach < 0 || screen.y + reach < 0 || screen.x - reach > context.width ||
+        screen.y - reach > context.height) {
+        return;  // wholly off screen
+    }
+
+    const Vector3 scale = GetTransform().LossyScale();
+    const bool mirrorX = flipX != (scale.x < 0);
+    const bool mirrorY = flipY != (scale.y < 0);
+    const float angle = GetTransform().RotationZ();
+
+    if (tiled) {
+        const float repeatX = std::clamp(std::abs(tiling.x), 1e-3f, MaxTiling);
+        const float repeatY = std::clamp(std::abs(tiling.y), 1e-3f, MaxTiling);
+        SDL_Texture* texture =
+            context.sprites->Get(sprite, static_cast<int>(std::lround(widthPx / repeatX)),
+                                 static_cast<int>(std::lround(heightPx / repeatY)));
+        if (texture) {
+            DrawTiled(context.renderer, texture, screen, widthPx, heightPx, angle, mirrorX,
+                      mirrorY);
+        }
+        return;
+    }
+
+    SDL_Texture* texture = context.sprites->Get(sprite, static_cast<int>(std::lround(widthPx)),
+                                                static_cast<int>(std::lround(heightPx)));
+    if (!texture) return;
+    const SDL_Color tint = color.ToSDL();
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    const SDL_FRect dst{screen.x - widthPx / 2, screen.y - heightPx / 2, widthPx, heightPx};
+    const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
+    if (angle == 0 && flip == 0) {
+        SDL_RenderCopyF(context.renderer, texture, nullptr, &dst);
+    } else {
+        // The world turns counter-clockwise with y up; SDL turns clockwise with y down.
+        SDL_RenderCopyExF(context.renderer, texture, nullptr, &dst, -angle, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+    }
+}
+
+void SpriteRenderer::DrawTiled(SDL_Renderer* renderer, SDL_Texture* texture, Vector3 screen,
+                               float widthPx, float heightPx, float angleDeg, bool mirrorX,
+                               bool mirrorY) {
+    // SDL has no repeating textures: cut the sprite where the texture wraps and draw each piece
+    // with its own part of the texture.
+    const auto across = TileRuns(textureOffset.x, std::clamp(std::abs(tiling.x), 1e-3f, MaxTiling));
+    const auto up = TileRuns(textureOffset.y, std::clamp(std::abs(tiling.y), 1e-3f, MaxTiling));
+    const float radians = angleDeg * std::numbers::pi_v<float> / 180;
+    const float cosA = std::cos(radians);
+    const float sinA = std::sin(radians);
+    const SDL_Color tint = color.ToSDL();
+    auto corner = [&](float u, float v, float texU, float texV) {
+        const float lx = (u - 0.5f) * widthPx * (mirrorX ? -1.0f : 1.0f);
+        const float ly = (v - 0.5f) * heightPx * (mirrorY ? -1.0f : 1.0f);
+        SDL_Vertex vertex;
+        vertex.position = {screen.x + lx * cosA - ly * sinA, screen.y - (lx * sinA + ly * cosA)};
+        vertex.color = tint;
+        vertex.tex_coord = {texU, 1 - texV};  // texture rows run downwards
+        return vertex;
+    };
+    m_Vertices.clear();
+    m_Indices.clear();
+    for (const TileRun& x : across) {
+        for (const TileRun& y : up) {
+            const int first = static_cast<int>(m_Vertices.size());
+            m_Vertices.push_back(corner(x.from, y.from, x.texFrom, y.texFrom));
+            m_Vertices.push_back(corner(x.to, y.from, x.texTo, y.texFrom));
+            m_Vertices.push_back(corner(x.to, y.to, x.texTo, y.texTo));
+            m_Vertices.push_back(corner(x.from, y.to, x.texFrom, y.texTo));
+            for (int i : {0, 1, 2, 0, 2, 3}) m_Indices.push_back(first + i);
+        }
+    }
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_RenderGeometry(renderer, texture, m_Vertices.data(), static_cast<int>(m_Vertices.size()),
+                       m_Indices.data(), static_cast<int>(m_Indices.size()));
+}
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/render/color.h"
+#include "platform/scene/component.h"
+#include "platform/scene/vector3.h"
+
+namespace platform {
+
+class Camera;
+class SpriteCache;
+struct DrawContext;
+
+/// Draws a sprite centred on its transform: world position, rotation about z and lossy scale
+/// (a negative scale mirrors). The render system draws every enabled one on an active object,
+/// lowest sortingOrder first, then farthest z first, then in creation order.
+class SpriteRenderer : public Component {
+public:
+    /// Pixels of a sprite's own size that make one world unit when `size` is empty.
+    static constexpr float PixelsPerUnit = 100;
+
+    /// Sprite name (file name without .svg); empty or unknown draws nothing.
+    std::string sprite;
+    /// Tint and alpha multiplied into the sprite.
+    Color color = Color::White();
+    /// Higher orders draw on top.
+    int sortingOrder = 0;
+    /// Mirror left-right.
+    bool flipX = false;
+    /// Mirror top-bottom.
+    bool flipY = false;
+    /// Size in world units before the transform's scale; empty = own size / PixelsPerUnit.
+    std::optional<Vector2> size;
+    /// Repeat the texture `tiling` times across `size`, shifted by `textureOffset`.
+    bool tiled = false;
+    /// Shift of a tiled texture in texture units (1 = one whole texture), wrapping; x right, y up.
+    Vector2 textureOffset;
+    /// How many times a tiled texture repeats across the sprite on each axis (at most 64).
+    Vector2 tiling{1, 1};
+    /// Drawn only while true.
+    bool enabled = true;
+
+    /// World-space bounds as drawn.
+    struct Bounds {
+        /// Middle point in world units.
+        Vector2 center;
+        /// Half the width and height in world units of the box around the turned sprite.
+        Vector2 extents;
+    };
+    /// The axis-aligned box around the sprite as drawn now; zero extents when it has no size.
+    /// `sprites` gives the own size when `size` is empty and may be null.
+    Bounds GetBounds(SpriteCache* sprites) const;
+    /// Width and height in world units as drawn, with the transform's scale (never negative);
+    /// empty when the sprite has no size. `sprites` may be null.
+    std::optional<Vector2> WorldSize(SpriteCache* sprites) const;
+
+    /// Draws the sprite as `camera` sees it; called by the render system while it draws.
+    void Draw(DrawContext& context, const Camera& camera);
+    /// Order among renderers of equal sortingOrder and z; given when created.
+    uint64_t CreationOrder() const { return m_CreationOrder; }
+
+protected:
+    void OnCreate() override;
+
+private:
+    friend class RenderSystem;
+
+    void DrawTiled(SDL_Renderer* renderer, SDL_Texture* texture, Vector3 screen, float widthPx,
+                   float heightPx, float angleDeg, bool mirrorX, bool mirrorY);
+
+    uint64_t m_CreationOrder = 0;
+    std::vector<SDL_Vertex> m_Vertices;
+    std::vector<int> m_Indices;
+};
+
+}  // namespace platform

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "platform/render/color.h"
+
+namespace platform {
+
+/// Text labels rendered once per (text, font, pixel size, colour, wrap width, alignment) and kept
+/// while they are used; past the byte budget the least recently used go. UTF-8 with every script
+/// the fonts cover (English, Vietnamese). A font that cannot be opened logs one line and its
+/// labels come back empty.
+class TextCache {
+public:
+    /// Labels beyond this many bytes of texture are evicted, least recently used first.
+    static constexpr size_t DefaultBudgetBytes = 32u << 20;
+
+    /// A rendered label. The texture is owned by the cache and valid until the next BeginFrame;
+    /// width and height are its size in pixels. All empty when there is nothing to draw.
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+    /// How the lines of wrapped text line up.
+    enum class Align { Left, Center, Right };
+
+    /// Fonts are opened when first used. The renderer is not owned and must outlive the cache.
+    TextCache(SDL_Renderer* renderer, std::filesystem::path regularFont,
+              std::filesystem::path boldFont);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    /// The label for `text` (UTF-8) at `pixelSize` (1..512 pixels per em) in `color`; wrapped at
+    /// `wrapWidthPx` pixels when above 0 (and at line breaks), lines lined up by `align`.
+    Entry Get(const std::string& text, int pixelSize, Color color, bool bold = false,
+              int wrapWidthPx = 0, Align align = Align::Left);
+    /// Height in pixels of one line of text at `pixelSize`; 0 when the font cannot be opened.
+    int LineHeight(int pixelSize, bool bold = false);
+    /// How many labels were rendered so far; for tests and benchmarks.
+    int RenderCount() const { return m_RenderCount; }
+    /// Bytes of texture memory held now.
+    size_t TextureBytes() const { return m_Bytes; }
+
+    /// Marks a new frame of drawing: labels handed out before it may now be evicted.
+    void BeginFrame();
+    /// Frees every label (fonts stay open).
+    void Clear();
+
+private:
+    struct Key {
+        std::string text;
+        int pixelSize = 0;
+        uint32_t color = 0;
+        bool bold = false;
+        int wrap = 0;
+        Align align = Align::Left;
+    };
+    struct KeyView {
+        std::string_view text;
+        int pixelSize = 0;
+        uint32_t color = 0;
+        bool bold = false;
+        int wrap = 0;
+        Align align = Align::Left;
+    };
+    struct KeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return std::tie(a.pixelSize, a.color, a.bold, a.wrap, a.align) <
+                       std::tie(b.pixelSize, b.color, b.bold, b.wrap, b.align) ||
+                   (std::tie(a.pixelSize, a.color, a.bold, a.wrap, a.align) ==
+                        std::tie(b.pixelSize, b.color, b.bold, b.wrap, b.align) &&
+                    std::string_view(a.text) < std::string_view(b.text));
+        }
+    };
+    struct TextureDeleter {
+        void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+    };
+    struct FontCloser {
+        void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+    };
+    struct Cached {
+        std::unique_ptr<SDL_Texture, TextureDeleter> texture;
+        int width = 0;
+        int height = 0;
+        size_t bytes = 0;
+        uint64_t lastFrame = 0;
+        uint64_t lastUse = 0;
+    };
+
+    TTF_Font* Font(int pixelSize, bool bold);
+    void Evict();
+
+    SDL_Renderer* m_Renderer;
+    std::filesystem::path m_Regular;
+    std::filesystem::path m_Bold;
+    bool m_TtfReady = false;
+    std::map<std::pair<int, bool>, std::unique_ptr<TTF_Font, FontCloser>> m_Fonts;
+    std::map<Key, Cached, KeyLess> m_Labels;
+    bool m_WarnedFont[2] = {false, false};
+    size_t m_Budget = DefaultBudgetBytes;
+    size_t m_Bytes = 0;
+    uint64_t m_Frame = 1;
+    uint64_t m_UseClock = 0;
+    int m_RenderCount = 0;
+};
+
+}  // namespace platform
