@@ -16,6 +16,7 @@
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
 #include "platform/log/log.h"
+#include "platform/render/render_system.h"
 #include "platform/render/render_target.h"
 #include "platform/scene/scene_dump.h"
 #include "platform/scene/world.h"
@@ -70,6 +71,7 @@ struct Application::Impl {
     int64_t fixedClockStart = 0;
     std::unique_ptr<World> world;
     Input* input = nullptr;
+    RenderSystem* render = nullptr;
     InputScript script;
     size_t nextScriptEvent = 0;
     std::deque<SDL_Event> nextFrameEvents;
@@ -176,7 +178,20 @@ void Application::Impl::OpenServices() {
     services.assets = assets;
     world->AddSystem(std::make_unique<TweenManager>(*world));
     input = &world->AddSystem(std::make_unique<Input>());
-    if (target) input->SetOutputSize(target->PixelWidth(), target->PixelHeight());
+    if (target) {
+        input->SetOutputSize(target->PixelWidth(), target->PixelHeight());
+        RenderSystem::Def draw;
+        draw.renderer = target->Renderer();
+        draw.spritesFolder = assets / "sprites";
+        draw.regularFont =
+            settings.GetString("font.regular", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        draw.boldFont =
+            settings.GetString("font.bold", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+        render = &world->AddSystem(std::make_unique<RenderSystem>(*world, draw));
+        render->SetOutputSize(target->PixelWidth(), target->PixelHeight());
+        // A window shows every frame; a headless run draws only the frames it saves.
+        render->SetDrawEveryFrame(!options.headless);
+    }
 }
 
 void Application::Impl::HandleEvent(const SDL_Event& e) {
@@ -198,6 +213,7 @@ void Application::Impl::HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && target) {
                 input->SetOutputSize(target->PixelWidth(), target->PixelHeight());
+                if (render) render->SetOutputSize(target->PixelWidth(), target->PixelHeight());
             }
             break;
         default:
@@ -270,21 +286,7 @@ void Application::Impl::FeedScript(double now) {
 }
 
 void Application::Impl::Draw() {
-    if (!target) return;
-    SDL_Renderer* r = target->Renderer();
-    const float w = static_cast<float>(target->PixelWidth());
-    const float h = static_cast<float>(target->PixelHeight());
-    // Deep space: indigo at the top fading to near black.
-    const SDL_Color top{28, 22, 74, 255};
-    const SDL_Color bottom{6, 8, 24, 255};
-    const SDL_Vertex v[4] = {{{0, 0}, top, {0, 0}},
-                             {{w, 0}, top, {0, 0}},
-                             {{w, h}, bottom, {0, 0}},
-                             {{0, h}, bottom, {0, 0}}};
-    const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_SetRenderDrawColor(r, bottom.r, bottom.g, bottom.b, 255);
-    SDL_RenderClear(r);
-    SDL_RenderGeometry(r, nullptr, v, 4, indices, 6);
+    if (render) render->DrawNow();
 }
 
 void Application::Impl::TakeDueCaptures(double now) {
@@ -388,7 +390,6 @@ int Application::Run() {
         }
         m.TakeDueCaptures(now);
         if (!options.headless) {
-            m.Draw();
             m.target->Present();
             // Hold the frame rate when vsync does not (the distance counts per frame).
             if (frameSeconds > 0) {
