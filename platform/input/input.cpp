@@ -1,6 +1,7 @@
 #include "platform/input/input.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -21,6 +22,10 @@ void Input::BeginFrame() {
     m_MouseDown = false;
     m_MouseUp = false;
     m_Back = false;
+    m_Wheel = {};
+    m_Text.clear();
+    m_Backspaces = 0;
+    m_Return = false;
 }
 
 Touch* Input::Find(int64_t id) {
@@ -89,7 +94,22 @@ void Input::HandleEvent(const SDL_Event& e) {
                 (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
                 m_Back = true;
             }
+            // Holding Backspace keeps deleting, as in any text box.
+            if (e.key.keysym.sym == SDLK_BACKSPACE) ++m_Backspaces;
+            if (!e.key.repeat &&
+                (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)) {
+                m_Return = true;
+            }
             break;
+        case SDL_TEXTINPUT:
+            m_Text.append(e.text.text, strnlen(e.text.text, sizeof(e.text.text)));
+            break;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            m_Wheel = m_Wheel + Vector2{e.wheel.preciseX, e.wheel.preciseY} * flip;
+            break;
+        }
         default:
             break;
     }

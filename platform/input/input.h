@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/scene/vector3.h"
@@ -43,6 +44,18 @@ public:
     Vector2 MousePosition() const { return m_Mouse; }
     /// True in the frame the back key (Escape, Android back) was pressed.
     bool BackPressed() const { return m_Back; }
+    /// Text typed in this frame (UTF-8), in order; empty when none.
+    const std::string& TextInput() const { return m_Text; }
+    /// How often Backspace went down in this frame, key repeats included.
+    int BackspaceCount() const { return m_Backspaces; }
+    /// True in the frame Return (or the keypad's Enter) was pressed.
+    bool ReturnPressed() const { return m_Return; }
+    /// Mouse wheel movement of this frame in notches; y > 0 is away from the player.
+    Vector2 MouseWheel() const { return m_Wheel; }
+    /// Output width in pixels, as last set.
+    int OutputWidth() const { return m_Width; }
+    /// Output height in pixels, as last set.
+    int OutputHeight() const { return m_Height; }
 
 private:
     Touch* Find(int64_t id);
@@ -52,6 +65,10 @@ private:
 
     std::vector<Touch> m_Touches;
     Vector2 m_Mouse;
+    Vector2 m_Wheel;
+    std::string m_Text;
+    int m_Backspaces = 0;
+    bool m_Return = false;
     int m_Width = 540;
     int m_Height = 960;
     bool m_MouseHeld = false;

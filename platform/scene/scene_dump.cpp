@@ -1,15 +1,24 @@
 #include "platform/scene/scene_dump.h"
 
+#include <cmath>
 #include <fstream>
 #include <system_error>
 
 #include "platform/log/log.h"
 #include "platform/scene/world.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
 #include "platform/ui/text_label.h"
 
 namespace platform {
 
 namespace {
+
+// Hundredths of a pixel are plenty, and keep the dumps short and stable.
+double Round(float v) {
+    return std::round(static_cast<double>(v) * 100) / 100;
+}
 
 void DumpObject(const GameObject& o, nlohmann::ordered_json& out) {
     if (!o.ActiveInHierarchy()) return;
@@ -19,7 +28,14 @@ void DumpObject(const GameObject& o, nlohmann::ordered_json& out) {
     entry["tag"] = o.Tag();
     auto& components = entry["components"] = nlohmann::ordered_json::array();
     for (const auto& c : o.Components()) components.push_back(c->TypeName());
+    if (const auto* rect = o.GetComponent<RectTransform>(); rect && rect->GetCanvas()) {
+        const UIRect r = rect->ScreenRect();
+        entry["rect"] = {Round(r.x), Round(r.y), Round(r.width), Round(r.height)};
+    }
     if (const auto* label = o.GetComponent<TextLabel>()) entry["text"] = label->Text();
+    if (const auto* image = o.GetComponent<Image>()) entry["sprite"] = image->sprite;
+    if (const auto* widget = o.GetComponent<Selectable>())
+        entry["interactable"] = widget->IsInteractable();
     out.push_back(std::move(entry));
     for (const Transform* child : o.GetTransform().Children()) DumpObject(child->Object(), out);
 }

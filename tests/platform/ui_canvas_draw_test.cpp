@@ -1,0 +1,197 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/render/render_system.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/outline.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/text_label.h"
+#include "tests/platform/ui_test_fixture.h"
+#include "tests/support/test_files.h"
+
+using namespace platform;
+using uitest::Box;
+using uitest::Layout;
+using uitest::UIWorld;
+
+namespace {
+
+const char* const RegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const BoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+struct RendererFree {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+
+// A 270 x 480 offscreen frame: a quarter pixel per reference unit, the canvas 1080 x 1920.
+class CanvasDrawing : public ::testing::Test {
+protected:
+    static constexpr int W = 270;
+    static constexpr int H = 480;
+
+    CanvasDrawing() {
+        dir.Write("white.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                  "<rect width='10' height='10' fill='#ffffff'/></svg>");
+        dir.Write("wide.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
+                  "<rect width='20' height='10' fill='#00ff00'/></svg>");
+        render = &ui.world.AddSystem(std::make_unique<RenderSystem>(
+            ui.world, RenderSystem::Def{renderer.get(), dir.path, RegularFont, BoldFont}));
+    }
+
+    Image& Panel(const std::string& name, const Layout& layout, Color color,
+                 GameObject* parent = nullptr) {
+        auto& image = ui.Make(name, layout, parent).Object().AddComponent<Image>();
+        image.color = color;
+        return image;
+    }
+    void Draw() {
+        render->RequestDraw();
+        ui.Frame();
+    }
+    SDL_Color At(int x, int y) {
+        Uint32 pixel = 0;
+        const SDL_Rect one{x, y, 1, 1};
+        SDL_RenderReadPixels(renderer.get(), &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+        return {static_cast<Uint8>(pixel >> 16), static_cast<Uint8>(pixel >> 8),
+                static_cast<Uint8>(pixel), 255};
+    }
+    ::testing::AssertionResult Shows(int x, int y, SDL_Color want) {
+        const SDL_Color c = At(x, y);
+        const auto close = [](int a, int b) { return std::abs(a - b) <= 4; };
+        if (close(c.r, want.r) && close(c.g, want.g) && close(c.b, want.b))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "(" << x << "," << y << ") is " << int(c.r) << "," << int(c.g) << "," << int(c.b)
+               << ", expected " << int(want.r) << "," << int(want.g) << "," << int(want.b);
+    }
+    // Pixels of `rect` (screen pixels) that are not black.
+    int Lit(SDL_Rect rect) {
+        int lit = 0;
+        for (int y = rect.y; y < rect.y + rect.h; ++y) {
+            for (int x = rect.x; x < rect.x + rect.w; ++x) {
+                const SDL_Color c = At(x, y);
+                lit += c.r + c.g + c.b > 30;
+            }
+        }
+        return lit;
+    }
+
+    static constexpr SDL_Color Black{0, 0, 0, 255};
+    static constexpr SDL_Color Red{255, 0, 0, 255};
+    static constexpr SDL_Color Blue{0, 0, 255, 255};
+    static constexpr SDL_Color Green{0, 255, 0, 255};
+
+    testsupport::QuietLog quiet;
+    testsupport::TempDir dir;
+    std::unique_ptr<SDL_Surface, SurfaceFree> surface{
+        SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888)};
+    std::unique_ptr<SDL_Renderer, RendererFree> renderer{SDL_CreateSoftwareRenderer(surface.get())};
+    UIWorld ui{W, H};
+    RenderSystem* render = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CanvasDrawing, ChildrenDrawOverParentsAndOnlyActiveObjectsDraw) {
+    Image& back = Panel("back", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, Color{1, 0, 0, 1});
+    Image& box = Panel("box", Box({0, 0}, {400, 400}), Color{0, 0, 1, 1}, &back.Object());
+    Image& hidden = Panel("hidden", Box({0, 0}, {200, 200}), Color{0, 1, 0, 1}, &box.Object());
+    hidden.Object().SetActive(false);
+    Draw();
+    EXPECT_TRUE(Shows(135, 240, Blue));
+    EXPECT_TRUE(Shows(5, 5, Red));
+    EXPECT_TRUE(Shows(135 - 48, 240, Blue));  // the box spans 100 pixels
+    EXPECT_TRUE(Shows(135 - 52, 240, Red));
+
+    box.Object().SetActive(false);
+    Draw();
+    EXPECT_TRUE(Shows(135, 240, Red));
+}
+
+TEST_F(CanvasDrawing, SpritesAreTintedByColourAndByTheButtonsLook) {
+    Image& image = Panel("btnGo", Box({0, 0}, {400, 400}), Color::White());
+    image.sprite = "white";
+    auto& button = image.Object().AddComponent<Button>();
+    Draw();
+    EXPECT_TRUE(Shows(135, 240, (SDL_Color{255, 255, 255, 255})));
+
+    image.color = Color{1, 1, 0, 1};
+    button.looks.disabledColor = Color{0.5f, 0.5f, 0.5f, 1};
+    button.SetInteractable(false);
+    Draw();
+    EXPECT_TRUE(Shows(135, 240, (SDL_Color{128, 128, 0, 255})));
+
+    image.color = Color{1, 1, 1, 0};  // faded out
+    Draw();
+    EXPECT_TRUE(Shows(135, 240, Black));
+}
+
+TEST_F(CanvasDrawing, PreserveAspectFitsTheSpriteAndATurnedImageTurnsOnScreen) {
+    Image& flag = Panel("flag", Box({0, 400}, {400, 400}), Color::White());
+    flag.sprite = "wide";
+    flag.preserveAspect = true;
+    // 100 x 100 pixels around (135, 140): the 2:1 sprite fills the middle 100 x 50.
+    Image& bar = Panel("bar", Box({0, -400}, {400, 40}), Color{0, 0, 1, 1});
+    bar.GetTransform().localEulerAngles.z = 90;
+    Draw();
+    EXPECT_TRUE(Shows(135, 140, Green));
+    EXPECT_TRUE(Shows(135, 140 - 20, Green));
+    EXPECT_TRUE(Shows(135, 140 - 30, Black));
+    EXPECT_TRUE(Shows(135, 140 + 30, Black));
+    // The bar, centred at (135, 340), now runs up and down.
+    EXPECT_TRUE(Shows(135, 340 - 40, Blue));
+    EXPECT_TRUE(Shows(135 + 40, 340, Black));
+
+    bar.GetTransform().localScale = {0, 0, 1};
+    Draw();
+    EXPECT_TRUE(Shows(135, 340, Black));
+}
+
+TEST_F(CanvasDrawing, TextIsRenderedOncePerChangeAndItsOutlineDrawsAroundIt) {
+    RectTransform& rect = ui.Make("txtScore", Box({0, 0}, {800, 200}));
+    auto& label = rect.Object().AddComponent<TextLabel>();
+    label.SetText("8848");
+    label.fontSize = 120;
+    const SDL_Rect area{35, 215, 200, 50};
+    Draw();
+    const int plain = Lit(area);
+    EXPECT_GT(plain, 100);
+    const int renders = render->Texts().RenderCount();
+    Draw();
+    label.color = Color{1, 0.8f, 0, 0.5f};  // a colour tween tints the same picture
+    Draw();
+    EXPECT_EQ(render->Texts().RenderCount(), renders);
+
+    label.color = Color::White();
+    auto& outline = rect.Object().AddComponent<Outline>();
+    outline.effectColor = Color{1, 0, 0, 1};
+    outline.effectDistance = {8, -8};
+    Draw();
+    EXPECT_GT(Lit(area), plain + 50);
+    EXPECT_EQ(render->Texts().RenderCount(), renders);
+
+    label.SetText("8849");
+    Draw();
+    EXPECT_EQ(render->Texts().RenderCount(), renders + 1);
+}
+
+TEST_F(CanvasDrawing, AScrollViewShowsItsContentOnlyInsideItself) {
+    RectTransform& view = ui.Make("list", Box({0, 0}, {400, 400}));
+    view.Object().AddComponent<ScrollView>();
+    // Much taller than the view, in red.
+    Panel("content", Box({0, 0}, {400, 1600}), Color{1, 0, 0, 1}, &view.Object());
+    Draw();
+    EXPECT_TRUE(Shows(135, 240, Red));
+    EXPECT_TRUE(Shows(135, 240 - 48, Red));
+    EXPECT_TRUE(Shows(135, 240 - 53, Black));
+    EXPECT_TRUE(Shows(135, 240 + 53, Black));
+}
