@@ -24,6 +24,7 @@
 #include "platform/storage/key_value_store.h"
 #include "platform/time/wall_clock.h"
 #include "platform/tween/tween_manager.h"
+#include "ui/game_texts.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -73,6 +74,7 @@ struct Application::Impl {
     Input* input = nullptr;
     RenderSystem* render = nullptr;
     InputScript script;
+    GameTexts texts;
     size_t nextScriptEvent = 0;
     std::deque<SDL_Event> nextFrameEvents;
     size_t nextShot = 0;
@@ -355,7 +357,8 @@ int Application::Run() {
     }
 
     CurrentWorldScope current(*m.world);
-    RegisterGameScenes(*m.world);
+    m.texts = GameTexts::Load(AssetsDir() / "data" / "texts.json");
+    RegisterGameScenes(*m.world, m.texts);
     m.world->LoadSceneNow(kStartupScene);
 
     const int frameRate = static_cast<int>(m.settings.GetInt("frame_rate", 60));

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/load_version.h"
 #include "app/object_holder.h"
 #include "app/sound_manager.h"
 #include "app/user_profile.h"
@@ -10,10 +9,12 @@
 #include "monetisation/velo_admob.h"
 #include "monetisation/velo_in_app.h"
 #include "online/velo_gs.h"
+#include "online/velo_services.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_source.h"
 #include "platform/scene/game_object.h"
-#include "platform/ui/text_label.h"
+#include "run/run_templates.h"
+#include "ui/menu_templates.h"
 
 namespace {
 
@@ -60,14 +61,6 @@ void BuildSoundManager(World& world) {
     sound.musicIngame->clip = clip("music_ingame");
 }
 
-// The menus arrive with the screens; until then scene 1 carries the version label only.
-void BuildMenuScene(World& world) {
-    GameObject& menu = world.CreateObject("Menu");
-    GameObject& label = world.CreateObject("txtVersion", &menu);
-    auto& text = label.AddComponent<platform::TextLabel>();
-    menu.AddComponent<LoadVersion>().txtInfo = &text;
-}
-
 void BuildRunScene(World& world) {
     world.CreateObject("Run");
 }
@@ -83,6 +76,7 @@ void BuildStartupScene(World& world) {
     auto& admob = world.CreateObject("Velo_Admob", &holder).AddComponent<Velo_Admob>();
     auto& inApp = world.CreateObject("Velo_InApp", &holder).AddComponent<Velo_InApp>();
     world.CreateObject("Velo_GS", &holder).AddComponent<Velo_GS>();
+    world.CreateObject("Velo_Services", &holder).AddComponent<Velo_Services>();
 
     GameObject& servicesObject = world.CreateObject("Velo_ServicesManager");
     auto& services = servicesObject.AddComponent<Velo_ServicesManager>();
@@ -93,7 +87,9 @@ void BuildStartupScene(World& world) {
     BuildSoundManager(world);
 }
 
-void RegisterGameScenes(World& world) {
+void RegisterGameScenes(World& world, const GameTexts& texts) {
+    RegisterMenuTemplates(world, texts);
+    RegisterRunTemplates(world);
     world.RegisterScene(kStartupScene, BuildStartupScene);
     world.RegisterScene(kMenuScene, BuildMenuScene);
     world.RegisterScene(kRunScene, BuildRunScene);

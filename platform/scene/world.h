@@ -120,6 +120,9 @@ public:
     bool QuitRequested() const { return m_QuitRequested; }
     /// Runs every quit hook once; the application calls it before tearing the world down.
     void Quit();
+    /// True once the quit hooks ran or the world is being torn down; hooks may skip
+    /// work that only matters to a running game.
+    bool IsQuitting() const { return m_QuitDone || m_TearingDown; }
     /// Runs every background hook (the application is being sent to the background).
     void EnterBackground();
 

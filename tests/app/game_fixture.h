@@ -14,6 +14,7 @@
 #include "platform/time/wall_clock.h"
 #include "platform/tween/tween_manager.h"
 #include "tests/support/test_files.h"
+#include "ui/game_texts.h"
 
 // A world with the game's scenes on real services: a SQLite file in a fresh folder, SDL_mixer
 // on the dummy driver, and a wall clock that stands still at 2026-12-22 19:30:05.
@@ -26,7 +27,7 @@ protected:
         s.audio = audio.get();
         s.headless = true;
         world.AddSystem(std::make_unique<platform::TweenManager>(world));
-        RegisterGameScenes(world);
+        RegisterGameScenes(world, texts);
     }
     static std::unique_ptr<platform::AudioDevice> DummyAudio() {
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -50,6 +51,7 @@ protected:
         platform::KeyValueStore::Open(dir.path / "starfloe.db");
     platform::ManualWallClock clock{platform::WallClock::ToTicks({2026, 12, 22, 19, 30, 5, 0})};
     std::unique_ptr<platform::AudioDevice> audio = DummyAudio();
+    GameTexts texts = GameTexts::Load(std::string(STARFLOE_SOURCE_DIR) + "/assets/data/texts.json");
     platform::World world{1};
     CurrentWorldScope current{world};
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/storage/key_value_store.h"
+#include "tests/support/game_process.h"
 #include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -17,22 +18,8 @@ namespace {
 
 using testsupport::ReadFile;
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-RunResult RunGame(const std::string& args) {
-    const std::string command = std::string(STARFLOE_BINARY) + " " + args + " 2>&1";
-    RunResult result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using testsupport::RunGame;
+using testsupport::RunResult;
 
 class HeadlessRun : public ::testing::Test {
 protected:

@@ -1,0 +1,222 @@
+#include <string>
+
+#include "app/sound_manager.h"
+#include "app/user_profile.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/scene/game_object.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/outline.h"
+#include "platform/ui/text_label.h"
+#include "tests/app/game_fixture.h"
+#include "ui/dialogue_manager.h"
+#include "ui/dialogue_string.h"
+#include "ui/game_texts.h"
+#include "ui/main_menu.h"
+#include "ui/menu_templates.h"
+#include "ui/screens.h"
+#include "ui/top_bar.h"
+#include "ui/uis_manager.h"
+
+using platform::GameObject;
+
+namespace {
+
+class MenuTest : public GameFixture {
+protected:
+    MenuTest() {
+        world.AddSystem(std::make_unique<platform::Input>());
+        audio->LoadFolder(std::string(STARFLOE_BUILD_ASSETS) + "/audio");
+        world.LoadSceneNow(kStartupScene);
+        RunUntil(2.0);  // the menus are loaded at the end of this frame
+        EXPECT_EQ(world.ActiveSceneIndex(), kMenuScene);
+    }
+    UIsManager& Screens() {
+        if (!screens) screens = UIsManager::Instance();
+        return *screens;
+    }
+    std::string Current() {
+        GameObject* t = Screens().targetScreen.Get();
+        return t ? t->Name() : "";
+    }
+    bool Active(const char* name) {
+        GameObject* s = Screens().FindScreen(name);
+        return s && s->ActiveSelf();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world.RunFrame(1.0 / 60);
+    }
+    double Now() { return world.Time().Time(); }
+
+    UIsManager* screens = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MenuTest, StartUpShowsTheSplashWithoutMessagesThenTheMainMenu) {
+    Frames(1);  // the manager's first frame: screens cloned, the splash asked for
+    const double asked = Now();
+    EXPECT_EQ(Current(), "");
+    EXPECT_TRUE(Active(Screens::dialogue_Manager));
+    RunUntil(asked + 0.05 - 1.0 / 60);
+    EXPECT_EQ(Current(), "");
+    RunUntil(asked + 0.05);
+    EXPECT_EQ(Current(), Screens::splash);
+    EXPECT_TRUE(Active(Screens::splash));
+    EXPECT_FALSE(Active(Screens::main));
+    EXPECT_FALSE(Screens().previousScreen);
+
+    // After the splash time: the background, then the main menu with the top bar.
+    RunUntil(asked + 0.05 + 2.5 + 0.05 + 2.0 / 60);
+    EXPECT_EQ(Current(), Screens::main);
+    EXPECT_FALSE(Active(Screens::splash));
+    EXPECT_TRUE(Active(Screens::topBar));
+    EXPECT_TRUE(Screens().m_Environment->ActiveSelf());
+    EXPECT_TRUE(SoundManager::Instance()->bgMusic->IsPlaying());
+
+    // Asking for the current screen does nothing at all.
+    const size_t tasks = world.Tasks().Count();
+    Screens().DisplayScreen(Screens::main);
+    EXPECT_EQ(world.Tasks().Count(), tasks);
+    EXPECT_EQ(Current(), Screens::main);
+}
+
+TEST_F(MenuTest, AnUnknownScreenBringsThePreviousOneBack) {
+    RunUntil(6);
+    ASSERT_EQ(Current(), Screens::main);
+    platform::LogCapture log;
+    MainMenu::Instance()->btnShop->Click();
+    EXPECT_FALSE(MainMenu::Instance()->btnGo->IsInteractable());
+    RunUntil(Now() + 0.1);
+    EXPECT_EQ(Current(), Screens::main);
+    EXPECT_TRUE(log.Contains("Shop"));
+}
+
+TEST_F(MenuTest, GoingToTheRunAndBackLoadsTheScenesAroundTheMessages) {
+    RunUntil(6);
+    MainMenu* menu = MainMenu::Instance();
+    menu->btnGo->Click();
+    EXPECT_FALSE(menu->btnGo->IsInteractable());
+    RunUntil(Now() + 0.05 + 1.0 / 60);
+    EXPECT_EQ(Current(), Screens::gamePlay);
+    EXPECT_EQ(world.ActiveSceneIndex(), kRunScene);
+    EXPECT_FALSE(Active(Screens::main));
+    EXPECT_FALSE(Active(Screens::topBar));
+    EXPECT_FALSE(Screens().m_Environment->ActiveSelf());
+    EXPECT_TRUE(Screens().m_Loading->ActiveSelf());
+    RunUntil(Now() + 3.1);
+    EXPECT_FALSE(Screens().m_Loading->ActiveSelf());
+    EXPECT_FALSE(Active(Screens::topBar));
+
+    // Closing the pause dialogue by name is the way home: scene 1 first, then the messages.
+    DialogueManager::Instance()->DisplayDialogue(DialogueString::pauseGame, 0);
+    RunUntil(Now() + 0.5 + 0.05 + 2.0 / 60);
+    EXPECT_EQ(Current(), Screens::main);
+    EXPECT_EQ(world.ActiveSceneIndex(), kMenuScene);
+    EXPECT_FALSE(Active(Screens::gamePlay));
+    EXPECT_TRUE(Screens().m_Environment->ActiveSelf());
+    EXPECT_TRUE(Screens().m_Loading->ActiveSelf());
+    EXPECT_FALSE(Active(Screens::topBar));  // back when the overlay hides
+    EXPECT_TRUE(menu->btnGo->IsInteractable());
+    RunUntil(Now() + 3.1);
+    EXPECT_TRUE(Active(Screens::topBar));
+    // The reloaded menu scene's second manager removed itself.
+    EXPECT_EQ(world.FindComponents<UIsManager>().size(), 1u);
+}
+
+TEST_F(MenuTest, DialoguesOpenAndCloseByNameAndByPanel) {
+    RunUntil(6);
+    DialogueManager* d = DialogueManager::Instance();
+    GameObject* root = d->GetDialogueTransform(DialogueString::settingDlg);
+    ASSERT_NE(root, nullptr);
+    platform::Transform& panel = *root->GetTransform().Child(0);
+    EXPECT_FALSE(d->CheckEnableDialogue(DialogueString::settingDlg));
+
+    int called = 0;
+    d->DisplayDialogue(DialogueString::settingDlg, 1, [&] { ++called; });
+    EXPECT_TRUE(d->CheckEnableDialogue(DialogueString::settingDlg));
+    RunUntil(Now() + 0.55);
+    EXPECT_EQ(panel.localScale, (platform::Vector3{1, 1, 1}));
+    EXPECT_EQ(called, 0);  // a callback only follows a close
+
+    bool rootActiveAtCallback = false;
+    d->DisplayDialogue(DialogueString::settingDlg, 0, [&] {
+        ++called;
+        rootActiveAtCallback = root->ActiveSelf();
+    });
+    RunUntil(Now() + 0.25);
+    EXPECT_TRUE(d->CheckEnableDialogue(DialogueString::settingDlg));  // still closing
+    RunUntil(Now() + 0.3);
+    EXPECT_EQ(called, 1);
+    EXPECT_TRUE(rootActiveAtCallback);
+    EXPECT_FALSE(root->ActiveSelf());
+    EXPECT_EQ(Current(), Screens::main);  // no switch for this dialogue
+
+    // Through its panel the pause dialogue only hides: the run stays where it is.
+    GameObject* pause = d->GetDialogueTransform(DialogueString::pauseGame);
+    d->DisplayDialogue(DialogueString::pauseGame, 1);
+    RunUntil(Now() + 0.55);
+    d->DisplayDialogue(pause->GetTransform().Child(0)->Object(), 0);
+    const size_t tasks = world.Tasks().Count();
+    RunUntil(Now() + 0.55);
+    EXPECT_FALSE(pause->ActiveSelf());
+    EXPECT_EQ(world.Tasks().Count(), tasks);
+
+    // Unknown names do nothing.
+    d->DisplayDialogue("DialogueNope", 1);
+}
+
+TEST_F(MenuTest, TheBackKeyOnAMenuOpensTheQuitDialogue) {
+    RunUntil(6);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    auto* input = world.GetSystem<platform::Input>();
+    ASSERT_NE(input, nullptr);
+    input->BeginFrame();
+    input->HandleEvent(e);
+    Frames(1);
+    EXPECT_TRUE(DialogueManager::Instance()->CheckEnableDialogue(DialogueString::quitDlg));
+}
+
+TEST_F(MenuTest, TopBarCountsToTheWalletWithTheCoinSoundAndSaves) {
+    RunUntil(4.65);  // the main menu and the bar have just come up
+    TopBar* bar = TopBar::Instance();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(UserProfile::Instance()->datas.versionCode, 1);  // the refresh wrote the record
+    EXPECT_NE(Stored().find("\"merged\":true"), std::string::npos);
+    RunUntil(Now() + 0.5);
+    const int halfway = std::stoi(bar->m_TxtGold->Text());
+    EXPECT_GT(halfway, 0);
+    EXPECT_LT(halfway, 1000);
+    RunUntil(Now() + 0.6);
+    EXPECT_EQ(bar->m_TxtGold->Text(), "1000");
+    EXPECT_EQ(bar->m_TxtDiamond->Text(), "100");
+    EXPECT_EQ(bar->gold, 1000);
+
+    // Down to zero: the old value shows at once, then it counts down.
+    platform::AudioSource* effects = SoundManager::Instance()->source;
+    const int sounds = effects->OneShotCount();
+    UserProfile::Instance()->datas.user_Gold = 0;
+    bar->UpdateInformation();
+    EXPECT_EQ(bar->m_TxtGold->Text(), "1000");
+    EXPECT_EQ(effects->OneShotCount(), sounds + 1);  // gold only: diamonds did not change
+    RunUntil(Now() + 1.1);
+    EXPECT_EQ(bar->m_TxtGold->Text(), "0");
+    EXPECT_EQ(bar->gold, 0);
+    bar->UpdateInformation();
+    EXPECT_EQ(effects->OneShotCount(), sounds + 1);
+}
+
+TEST_F(MenuTest, GoButtonFollowsThePenguinsGender) {
+    UserProfile::Instance()->UpdateGender(1);
+    RunUntil(6);
+    MainMenu* menu = MainMenu::Instance();
+    EXPECT_EQ(menu->imgGo->sprite, "btn_go_1");
+    EXPECT_EQ(menu->txtGo->color, menu->txtGoColors[1]);
+    EXPECT_EQ(menu->txtGoOutLine->effectColor, menu->txtGoOutLineColors[1]);
+    UserProfile::Instance()->UpdateGender(0);
+    menu->UpdateGoButton();
+    EXPECT_EQ(menu->imgGo->sprite, "btn_go_0");
+}

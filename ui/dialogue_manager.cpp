@@ -1,0 +1,120 @@
+#include "ui/dialogue_manager.h"
+
+#include "app/current_world.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/scene/instance.h"
+#include "platform/scene/world.h"
+#include "platform/tween/tween_manager.h"
+#include "run/game.h"
+#include "ui/dialogue_string.h"
+#include "ui/screens.h"
+#include "ui/uis_manager.h"
+
+using platform::GameObject;
+
+platform::Ref<DialogueManager> DialogueManager::m_Instance;
+
+DialogueManager* DialogueManager::Instance() {
+    return platform::ResolveInstance(m_Instance, CurrentWorld());
+}
+
+void DialogueManager::InitDialogue() {
+    m_DialogueList.clear();
+    for (const std::string& name : m_DialogueData) {
+        GameObject* clone = GetWorld().Clone(name, &Object());
+        if (!clone) continue;
+        clone->SetName(name);
+        clone->SetActive(false);
+        m_DialogueList.emplace_back(clone);
+    }
+}
+
+GameObject* DialogueManager::GetDialogueTransform(const std::string& strDlg) const {
+    for (const auto& dialogue : m_DialogueList) {
+        if (GameObject* o = dialogue.Get(); o && o->Name() == strDlg) return o;
+    }
+    return nullptr;
+}
+
+bool DialogueManager::CheckEnableDialogue(const std::string& strDlg) const {
+    const GameObject* root = GetDialogueTransform(strDlg);
+    return root && root->ActiveSelf();
+}
+
+void DialogueManager::ScalePanel(GameObject& panel, float delta, std::function<void()> onDone) {
+    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
+    if (!tweens) {
+        panel.GetTransform().localScale = {delta, delta, delta};
+        if (onDone) onDone();
+        return;
+    }
+    platform::TweenDef def;
+    def.duration = durationScale;
+    def.ease = easeStyle;
+    platform::Tween& tween = tweens->Scale(panel.GetTransform(), {delta, delta, delta}, def);
+    if (onDone) tween.OnComplete(std::move(onDone));
+}
+
+void DialogueManager::DisplayDialogue(const std::string& dialogueName, float delta,
+                                      std::function<void()> callback) {
+    GameObject* root = GetDialogueTransform(dialogueName);
+    if (!root) {
+        platform::Log::Warning("DisplayDialogue: no dialogue named " + dialogueName);
+        return;
+    }
+    platform::Transform* panel = root->GetTransform().Child(0);
+    if (!panel) {
+        platform::Log::Warning("DisplayDialogue: " + dialogueName + " has no panel");
+        return;
+    }
+    if (delta == 1) root->SetActive(true);
+    platform::Ref<GameObject> rootRef(root);
+    std::function<void()> onDone;
+    if (delta == 0) {
+        onDone = [rootRef, dialogueName, callback = std::move(callback)] {
+            if (callback) callback();
+            if (GameObject* r = rootRef.Get()) r->SetActive(false);
+            if (dialogueName == DialogueString::gameOverDlg ||
+                dialogueName == DialogueString::pauseGame) {
+                if (UIsManager* screens = UIsManager::Instance()) screens->DisplayScreen("Main");
+            }
+        };
+    }
+    ScalePanel(panel->Object(), delta, std::move(onDone));
+}
+
+void DialogueManager::DisplayDialogue(GameObject& dialogue, float delta) {
+    platform::Transform* parent = dialogue.GetTransform().Parent();
+    GameObject* root = parent ? &parent->Object() : nullptr;
+    if (delta == 1) {
+        if (root) root->SetActive(true);
+    } else if (UIsManager* screens = UIsManager::Instance()) {
+        screens->UpdateLanguageTargetScreen();
+    }
+    std::function<void()> onDone;
+    if (delta == 0 && root) {
+        platform::Ref<GameObject> rootRef(root);
+        onDone = [rootRef] {
+            if (GameObject* r = rootRef.Get()) r->SetActive(false);
+        };
+    }
+    ScalePanel(dialogue, delta, std::move(onDone));
+}
+
+void DialogueManager::OnUpdate() {
+    const auto* input = GetWorld().GetSystem<platform::Input>();
+    if (!input || !input->BackPressed()) return;
+    UIsManager* screens = UIsManager::Instance();
+    GameObject* current = screens ? screens->targetScreen.Get() : nullptr;
+    if (!current) return;  // a switch is under way
+    if (current->Name() != Screens::gamePlay) {
+        DisplayDialogue(DialogueString::quitDlg, 1);
+        return;
+    }
+    Game* game = Game::Instance();
+    if (game && !game->isDead) {
+        DisplayDialogue(DialogueString::pauseGame, 1);
+        game->Pause();
+    }
+}

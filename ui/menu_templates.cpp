@@ -1,0 +1,264 @@
+#include "ui/menu_templates.h"
+
+#include "app/load_version.h"
+#include "app/sound_manager.h"
+#include "platform/render/camera.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/outline.h"
+#include "ui/convert_language.h"
+#include "ui/dialogue_manager.h"
+#include "ui/dialogue_string.h"
+#include "ui/game_texts.h"
+#include "ui/loading.h"
+#include "ui/main_menu.h"
+#include "ui/screens.h"
+#include "ui/splash_screen.h"
+#include "ui/top_bar.h"
+#include "ui/ui_factory.h"
+#include "ui/uis_manager.h"
+
+using platform::Color;
+using platform::GameObject;
+using platform::Vector2;
+using platform::World;
+using F = UiFactory;
+
+namespace {
+
+const Color kCream = Color::FromRGBA8(255, 248, 228);
+const Color kGold = Color::FromRGBA8(255, 214, 92);
+
+const char* const kDialogues[] = {
+    DialogueString::warningBuyDlg,  DialogueString::buyDlg,
+    DialogueString::quitDlg,        DialogueString::gameOverDlg,
+    DialogueString::itemDetailDlg,  DialogueString::settingDlg,
+    DialogueString::treasureDlg,    DialogueString::warningTreasureDlg,
+    DialogueString::pauseGame,      DialogueString::continuePlay,
+    DialogueString::luckyChestGame, DialogueString::warning,
+    DialogueString::createusername,
+};
+
+// A label whose text follows the language setting.
+platform::TextLabel& Localized(World& world, GameObject& parent, std::string name,
+                               const Language& text, float size, Color color,
+                               const F::Place& place) {
+    platform::TextLabel& label =
+        F::Caption(world, parent, std::move(name), text.english, size, color, place);
+    auto& convert = label.Object().AddComponent<ConvertLanguage>();
+    convert.contents = &label;
+    convert.languages = text;
+    return label;
+}
+
+// A screen filling the canvas, built inactive: its hooks run when it is first shown.
+GameObject& Screen(World& world, const char* name) {
+    GameObject& screen = F::Rect(world, nullptr, name, F::Fill());
+    screen.SetActive(false);
+    return screen;
+}
+
+GameObject& BuildSplash(World& world, const GameTexts& texts) {
+    GameObject& screen = Screen(world, Screens::splash);
+    F::AddImage(screen, "splash_background", Color::White(), true);
+    screen.AddComponent<SplashScreen>().duration = 2.5f;
+    GameObject& logo = F::Rect(world, &screen, "logo", F::At({0.5f, 0.5f}, {0, 240}, {900, 700}));
+    F::AddImage(logo, "splash_logo");
+    F::Caption(world, screen, "txtTitle", texts.Get("splash.title").english, 150, kGold,
+               F::At({0.5f, 0.5f}, {0, -230}, {1000, 190}));
+    Localized(world, screen, "txtTagline", texts.Get("splash.tagline"), 60, kCream,
+              F::At({0.5f, 0.5f}, {0, -360}, {1000, 90}));
+    GameObject& version =
+        F::Rect(world, &screen, "txtVersion", F::At({0.5f, 0}, {0, 70}, {800, 60}));
+    auto& versionLabel = F::AddLabel(version, "", 36, kCream.WithAlpha(0.7f));
+    screen.AddComponent<LoadVersion>().txtInfo = &versionLabel;
+    return screen;
+}
+
+platform::Button& RoundButton(World& world, GameObject& parent, const char* name, const char* icon,
+                              const Language& caption, float x) {
+    platform::Button& button =
+        F::MakeButton(world, &parent, name, "btn_round", F::At({0.5f, 0}, {x, 640}, {220, 220}));
+    GameObject& glyph =
+        F::Rect(world, &button.Object(), "icon", F::At({0.5f, 0.5f}, {0, 8}, {130, 130}));
+    F::AddImage(glyph, icon);
+    Localized(world, button.Object(), "txtCaption", caption, 44, kCream,
+              F::At({0.5f, 0}, {0, -40}, {300, 70}));
+    return button;
+}
+
+GameObject& BuildMain(World& world, const GameTexts& texts) {
+    GameObject& screen = Screen(world, Screens::main);
+    auto& menu = screen.AddComponent<MainMenu>();
+    // The penguin behind the menu takes taps too: it opens the bag.
+    platform::Button& penguin =
+        F::MakeButton(world, &screen, "btnPenguin", "", F::At({0.5f, 0.5f}, {0, 60}, {520, 700}));
+    penguin.TargetGraphic()->color = Color::Clear();
+    penguin.looks.pressedColor = Color::Clear();
+    penguin.looks.disabledColor = Color::Clear();
+    menu.btnPenguin = &penguin;
+
+    GameObject& row = F::Rect(world, &screen, "buttons", F::Fill());
+    menu.buttons = row.GetComponent<platform::RectTransform>();
+    menu.btnShop = &RoundButton(world, row, "btnShop", "icon_shop", texts.Get("menu.shop"), -390);
+    menu.btnQuest =
+        &RoundButton(world, row, "btnQuest", "icon_quest", texts.Get("menu.quest"), -130);
+    menu.btnRank = &RoundButton(world, row, "btnRank", "icon_rank", texts.Get("menu.rank"), 130);
+    menu.btnBag = &RoundButton(world, row, "btnBag", "icon_bag", texts.Get("menu.bag"), 390);
+
+    platform::Button& go =
+        F::MakeButton(world, &row, "btnGo", "btn_go_0", F::At({0.5f, 0}, {0, 300}, {560, 240}));
+    menu.btnGo = &go;
+    menu.imgGo = dynamic_cast<platform::Image*>(go.TargetGraphic());
+    platform::TextLabel& label = Localized(world, go.Object(), "txtGo", texts.Get("menu.go"), 112,
+                                           kCream, F::At({0.5f, 0.5f}, {0, 18}, {520, 160}));
+    menu.txtGo = &label;
+    menu.txtGoOutLine = label.Object().GetComponent<platform::Outline>();
+    menu.goButtons = {"btn_go_0", "btn_go_1"};
+    menu.txtGoColors = {Color::FromRGBA8(255, 250, 235), Color::FromRGBA8(255, 242, 250)};
+    menu.txtGoOutLineColors = {Color::FromRGBA8(150, 70, 10, 230),
+                               Color::FromRGBA8(140, 20, 90, 230)};
+    return screen;
+}
+
+platform::Button& Counter(World& world, GameObject& bar, const char* name, const char* icon,
+                          const char* plusName, float x, platform::TextLabel*& label) {
+    GameObject& box = F::Rect(world, &bar, name, F::At({0.5f, 0.5f}, {x, 0}, {340, 92}));
+    F::AddImage(box, "counter_box");
+    // The coin or gem sits over the left end of its box.
+    GameObject& glyph = F::Rect(world, &box, "icon", F::At({0, 0.5f}, {0, 0}, {110, 110}));
+    F::AddImage(glyph, icon);
+    GameObject& number = F::Rect(world, &box, "txtValue", F::At({0.5f, 0.5f}, {6, 0}, {190, 80}));
+    label = &F::AddLabel(number, "0", 50, kCream, true);
+    return F::MakeButton(world, &box, plusName, "btn_plus", F::At({1, 0.5f}, {-8, 0}, {80, 80}));
+}
+
+GameObject& BuildTopBar(World& world, const GameTexts&) {
+    GameObject& screen = Screen(world, Screens::topBar);
+    auto& bar = screen.AddComponent<TopBar>();
+    F::Place strip;
+    strip.anchorMin = {0, 1};
+    strip.anchorMax = {1, 1};
+    strip.pivot = {0.5f, 1};
+    strip.position = {0, -24};
+    strip.size = {-40, 150};
+    GameObject& panel = F::Rect(world, &screen, "panel", strip);
+    F::AddImage(panel, "topbar_panel", Color::White(), true);
+    bar.btnShopGold =
+        &Counter(world, panel, "gold", "icon_gold", "btnShopGold", -270, bar.m_TxtGold);
+    bar.btnShopDiamond =
+        &Counter(world, panel, "diamond", "icon_diamond", "btnShopDiamond", 150, bar.m_TxtDiamond);
+    bar.btnSettings = &F::MakeButton(world, &panel, "btnSettings", "btn_settings",
+                                     F::At({1, 0.5f}, {-90, 0}, {120, 120}));
+    return screen;
+}
+
+GameObject& BuildDialogueLayer(World& world, const GameTexts&) {
+    GameObject& screen = Screen(world, Screens::dialogue_Manager);
+    auto& manager = screen.AddComponent<DialogueManager>();
+    manager.m_DialogueData.assign(std::begin(kDialogues), std::end(kDialogues));
+    return screen;
+}
+
+// The dialogues that later parts of the game fill: the panel, its title, and a close button.
+GameObject& BuildDialogueShell(World& world, const GameTexts& texts, const char* name) {
+    GameObject& root = F::Rect(world, nullptr, name, F::Fill());
+    // The dim is for looks only; taps go through it, as the callers guard their own buttons.
+    F::AddImage(root, "dim", Color{0, 0, 0, 0.55f}, false);
+    GameObject& panel = F::Rect(world, &root, "panel", F::At({0.5f, 0.5f}, {0, 0}, {900, 1100}));
+    panel.GetTransform().localScale = {0, 0, 0};
+    F::AddImage(panel, "dialog_panel", Color::White(), true);
+    GameObject& header = F::Rect(world, &panel, "header", F::At({0.5f, 1}, {0, -40}, {760, 150}));
+    F::AddImage(header, "dialog_header");
+    Localized(world, header, "txtTitle", texts.Get(std::string("dialog.") + name), 64, kCream,
+              F::At({0.5f, 0.5f}, {0, 10}, {700, 110}));
+    Localized(world, panel, "txtMessage", texts.Get("dialog.coming_soon"), 56, kCream,
+              F::At({0.5f, 0.5f}, {0, 40}, {760, 300}));
+    platform::Button& close = F::MakeButton(world, &panel, "btnClose", "btn_primary",
+                                            F::At({0.5f, 0}, {0, 170}, {440, 160}));
+    Localized(world, close.Object(), "txtClose", texts.Get("dialog.close"), 60, kCream,
+              F::At({0.5f, 0.5f}, {0, 20}, {400, 120}));
+    platform::Ref<GameObject> panelRef(&panel);
+    close.AddListener([panelRef] {
+        GameObject* p = panelRef.Get();
+        DialogueManager* dialogues = DialogueManager::Instance();
+        if (!p || !dialogues) return;
+        if (SoundManager* sound = SoundManager::Instance()) sound->SoundClickButton();
+        dialogues->DisplayDialogue(*p, 0);
+        // The menu's buttons were switched off by whoever opened this.
+        if (MainMenu* menu = MainMenu::Instance()) menu->ChangeButtonStatus(true);
+    });
+    root.SetActive(false);
+    return root;
+}
+
+GameObject& BuildLoading(World& world, const GameTexts& texts) {
+    GameObject& overlay = F::Rect(world, nullptr, "Loading", F::Fill());
+    auto& picture = F::AddImage(overlay, "loading_1", Color::White(), true);
+    auto& loading = overlay.AddComponent<Loading>();
+    loading.image = &picture;
+    loading.sprites = {"loading_1", "loading_2", "loading_3"};
+    GameObject& spinner =
+        F::Rect(world, &overlay, "spinner", F::At({0.5f, 0}, {0, 420}, {160, 160}));
+    F::AddImage(spinner, "loading_spinner");
+    Localized(world, overlay, "txtLoading", texts.Get("loading"), 72, kCream,
+              F::At({0.5f, 0}, {0, 260}, {900, 110}));
+    overlay.SetActive(false);
+    return overlay;
+}
+
+}  // namespace
+
+void RegisterMenuTemplates(World& world, const GameTexts& texts) {
+    const GameTexts* t = &texts;
+    world.RegisterTemplate(Screens::splash,
+                           [t](World& w) -> GameObject& { return BuildSplash(w, *t); });
+    world.RegisterTemplate(Screens::main,
+                           [t](World& w) -> GameObject& { return BuildMain(w, *t); });
+    world.RegisterTemplate(Screens::topBar,
+                           [t](World& w) -> GameObject& { return BuildTopBar(w, *t); });
+    world.RegisterTemplate(Screens::dialogue_Manager,
+                           [t](World& w) -> GameObject& { return BuildDialogueLayer(w, *t); });
+    world.RegisterTemplate("Loading", [t](World& w) -> GameObject& { return BuildLoading(w, *t); });
+    for (const char* name : kDialogues) {
+        world.RegisterTemplate(
+            name, [t, name](World& w) -> GameObject& { return BuildDialogueShell(w, *t, name); });
+    }
+}
+
+void BuildMenuScene(World& world) {
+    GameObject& cameraObject = world.CreateObject("Main Camera");
+    auto& camera = cameraObject.AddComponent<platform::Camera>();
+    camera.orthographicSize = 9.6f;
+    camera.backgroundColor = Color::FromRGBA8(10, 10, 38);
+
+    GameObject& root = world.CreateObject("UIsManager");
+    root.AddComponent<platform::Canvas>();
+    auto& screens = root.AddComponent<UIsManager>();
+    // Later parts of the game add the shop, quest, rank and bag screens to this list.
+    screens.m_ScreenDatas = {Screens::splash, Screens::main, Screens::gamePlay, Screens::topBar,
+                             Screens::dialogue_Manager};
+    screens.m_LoadPre = "Loading";
+
+    // The scene behind the menus: space, a planet, and the penguin on its board. It lives under
+    // the manager, so it is kept through the runs and only switched off during them.
+    GameObject& environment = world.CreateObject("Environment", &root);
+    auto& sky =
+        world.CreateObject("background", &environment).AddComponent<platform::SpriteRenderer>();
+    sky.sprite = "menu_background";
+    sky.size = Vector2{10.8f, 19.2f};
+    sky.sortingOrder = -100;
+    GameObject& penguin = world.CreateObject("penguin", &environment);
+    penguin.GetTransform().localPosition = {0, 0.9f, 0};
+    auto& board = world.CreateObject("surf", &penguin).AddComponent<platform::SpriteRenderer>();
+    board.sprite = "surf_default";
+    // The feet stand on the deck of the board.
+    board.GetTransform().localPosition = {-0.02f, -2.74f, 0};
+    board.sortingOrder = 1;
+    auto& body = world.CreateObject("body", &penguin).AddComponent<platform::SpriteRenderer>();
+    body.sprite = "penguin_0";
+    body.sortingOrder = 2;
+    environment.SetActive(false);
+    screens.m_Environment = &environment;
+}

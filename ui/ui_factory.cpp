@@ -1,0 +1,75 @@
+#include "ui/ui_factory.h"
+
+#include "platform/ui/outline.h"
+
+using platform::GameObject;
+using platform::Vector2;
+
+UiFactory::Place UiFactory::At(Vector2 anchor, Vector2 position, Vector2 size) {
+    Place p;
+    p.anchorMin = p.anchorMax = anchor;
+    p.position = position;
+    p.size = size;
+    return p;
+}
+
+UiFactory::Place UiFactory::Fill() {
+    Place p;
+    p.anchorMin = {0, 0};
+    p.anchorMax = {1, 1};
+    p.size = {0, 0};
+    return p;
+}
+
+GameObject& UiFactory::Rect(platform::World& world, GameObject* parent, std::string name,
+                            const Place& place) {
+    GameObject& o = world.CreateObject(std::move(name), parent);
+    auto& rect = o.AddComponent<platform::RectTransform>();
+    rect.anchorMin = place.anchorMin;
+    rect.anchorMax = place.anchorMax;
+    rect.anchoredPosition = place.position;
+    rect.sizeDelta = place.size;
+    rect.pivot = place.pivot;
+    return o;
+}
+
+platform::Image& UiFactory::AddImage(GameObject& object, std::string sprite, platform::Color color,
+                                     bool raycast) {
+    auto& image = object.AddComponent<platform::Image>();
+    image.sprite = std::move(sprite);
+    image.color = color;
+    image.raycastTarget = raycast;
+    return image;
+}
+
+platform::TextLabel& UiFactory::AddLabel(GameObject& object, std::string text, float fontSize,
+                                         platform::Color color, bool bold) {
+    auto& label = object.AddComponent<platform::TextLabel>();
+    label.SetText(std::move(text));
+    label.fontSize = fontSize;
+    label.color = color;
+    label.bold = bold;
+    label.raycastTarget = false;
+    return label;
+}
+
+platform::TextLabel& UiFactory::Caption(platform::World& world, GameObject& parent,
+                                        std::string name, std::string text, float fontSize,
+                                        platform::Color color, const Place& place) {
+    GameObject& o = Rect(world, &parent, std::move(name), place);
+    auto& label = AddLabel(o, std::move(text), fontSize, color, true);
+    auto& outline = o.AddComponent<platform::Outline>();
+    outline.effectColor = platform::Color::FromRGBA8(20, 14, 60, 200);
+    outline.effectDistance = {3, -3};
+    outline.eightDirections = true;
+    return label;
+}
+
+platform::Button& UiFactory::MakeButton(platform::World& world, GameObject* parent,
+                                        std::string name, std::string sprite, const Place& place) {
+    GameObject& o = Rect(world, parent, std::move(name), place);
+    auto& image = AddImage(o, std::move(sprite), platform::Color::White(), true);
+    auto& button = o.AddComponent<platform::Button>();
+    button.targetGraphic = &image;
+    return button;
+}

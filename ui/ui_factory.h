@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "platform/render/color.h"
+#include "platform/scene/vector3.h"
+#include "platform/scene/world.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text_label.h"
+
+/// Small helpers that keep the menu builders readable: a UI object with its rectangle, and the
+/// usual image, label and button on it. Sizes and positions are in canvas reference units.
+class UiFactory {
+public:
+    /// Where a UI object goes in its parent.
+    struct Place {
+        platform::Vector2 anchorMin{0.5f, 0.5f};
+        platform::Vector2 anchorMax{0.5f, 0.5f};
+        platform::Vector2 position;
+        platform::Vector2 size{100, 100};
+        platform::Vector2 pivot{0.5f, 0.5f};
+    };
+    /// Anchored at one point of the parent.
+    static Place At(platform::Vector2 anchor, platform::Vector2 position, platform::Vector2 size);
+    /// Filling the parent.
+    static Place Fill();
+
+    /// A UI object under `parent` (a root when null).
+    static platform::GameObject& Rect(platform::World& world, platform::GameObject* parent,
+                                      std::string name, const Place& place);
+    /// An image on `object`; taps fall through it unless `raycast`.
+    static platform::Image& AddImage(platform::GameObject& object, std::string sprite,
+                                     platform::Color color = platform::Color::White(),
+                                     bool raycast = false);
+    /// A label on `object`.
+    static platform::TextLabel& AddLabel(platform::GameObject& object, std::string text,
+                                         float fontSize, platform::Color color, bool bold = false);
+    /// A child object filling `parent` with a label, outlined so it reads on any art.
+    static platform::TextLabel& Caption(platform::World& world, platform::GameObject& parent,
+                                        std::string name, std::string text, float fontSize,
+                                        platform::Color color, const Place& place);
+    /// A button with its sprite on a new object; the image takes the taps.
+    static platform::Button& MakeButton(platform::World& world, platform::GameObject* parent,
+                                        std::string name, std::string sprite, const Place& place);
+};
