@@ -6,6 +6,7 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/cover_fit.h"
 #include "platform/ui/outline.h"
 #include "ui/convert_language.h"
 #include "ui/dialogue_manager.h"
@@ -61,7 +62,9 @@ GameObject& Screen(World& world, const char* name) {
 
 GameObject& BuildSplash(World& world, const GameTexts& texts) {
     GameObject& screen = Screen(world, Screens::splash);
-    F::AddImage(screen, "splash_background", Color::White(), true);
+    GameObject& backdrop = F::Rect(world, &screen, "background", F::Fill());
+    F::AddImage(backdrop, "splash_background", Color::White(), true);
+    backdrop.AddComponent<platform::CoverFit>();
     screen.AddComponent<SplashScreen>().duration = 2.5f;
     GameObject& logo = F::Rect(world, &screen, "logo", F::At({0.5f, 0.5f}, {0, 240}, {900, 700}));
     F::AddImage(logo, "splash_logo");
@@ -138,11 +141,10 @@ GameObject& BuildTopBar(World& world, const GameTexts&) {
     GameObject& screen = Screen(world, Screens::topBar);
     auto& bar = screen.AddComponent<TopBar>();
     F::Place strip;
-    strip.anchorMin = {0, 1};
-    strip.anchorMax = {1, 1};
+    strip.anchorMin = strip.anchorMax = {0.5f, 1};
     strip.pivot = {0.5f, 1};
     strip.position = {0, -24};
-    strip.size = {-40, 150};
+    strip.size = {1040, 150};
     GameObject& panel = F::Rect(world, &screen, "panel", strip);
     F::AddImage(panel, "topbar_panel", Color::White(), true);
     bar.btnShopGold =
@@ -195,7 +197,10 @@ GameObject& BuildDialogueShell(World& world, const GameTexts& texts, const char*
 
 GameObject& BuildLoading(World& world, const GameTexts& texts) {
     GameObject& overlay = F::Rect(world, nullptr, "Loading", F::Fill());
-    auto& picture = F::AddImage(overlay, "loading_1", Color::White(), true);
+    F::AddImage(overlay, "dim", Color::FromRGBA8(12, 10, 40), true);
+    GameObject& backdrop = F::Rect(world, &overlay, "picture", F::Fill());
+    auto& picture = F::AddImage(backdrop, "loading_1", Color::White(), true);
+    backdrop.AddComponent<platform::CoverFit>();
     auto& loading = overlay.AddComponent<Loading>();
     loading.image = &picture;
     loading.sprites = {"loading_1", "loading_2", "loading_3"};
@@ -244,6 +249,15 @@ void BuildMenuScene(World& world) {
     // The scene behind the menus: space, a planet, and the penguin on its board. It lives under
     // the manager, so it is kept through the runs and only switched off during them.
     GameObject& environment = world.CreateObject("Environment", &root);
+    // Wide windows see past the menu picture: a nebula repeats behind it.
+    auto& nebula =
+        world.CreateObject("nebula", &environment).AddComponent<platform::SpriteRenderer>();
+    nebula.sprite = "splash_background";
+    nebula.size = Vector2{10.8f * 7, 19.2f};
+    nebula.tiled = true;
+    nebula.tiling = {7, 1};
+    nebula.sortingOrder = -200;
+    nebula.color = Color{0.55f, 0.55f, 0.7f, 1};  // dimmer, so the menu picture stays the centre
     auto& sky =
         world.CreateObject("background", &environment).AddComponent<platform::SpriteRenderer>();
     sky.sprite = "menu_background";

@@ -6,6 +6,7 @@
 //   a file written as path.svg@0.25 uses its own scale instead.
 #include <SDL.h>
 #include <SDL_image.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,28 +43,45 @@ int main(int argc, char** argv) {
     double scale = std::atof(argv[2]);
     int sheetW = std::atoi(argv[3]);
     const int pad = 16;
-    struct Item { SDL_Surface* s; int x, y; };
+    struct Item {
+        SDL_Surface* s;
+        int x, y;
+    };
     std::vector<Item> items;
     int x = pad, y = pad, rowH = 0;
     for (int i = 4; i < argc; ++i) {
         std::string path = argv[i];
         double sc = scale;
         size_t at = path.rfind('@');
-        if (at != std::string::npos) { sc = std::atof(path.c_str() + at + 1); path.resize(at); }
+        if (at != std::string::npos) {
+            sc = std::atof(path.c_str() + at + 1);
+            path.resize(at);
+        }
         int w, h;
-        if (!readSize(path.c_str(), w, h)) { std::fprintf(stderr, "no size: %s\n", path.c_str()); continue; }
+        if (!readSize(path.c_str(), w, h)) {
+            std::fprintf(stderr, "no size: %s\n", path.c_str());
+            continue;
+        }
         int sw = (int)(w * sc + 0.5), sh = (int)(h * sc + 0.5);
         SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
         SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, sw, sh) : nullptr;
         if (rw) SDL_RWclose(rw);
-        if (!s) { std::fprintf(stderr, "load failed: %s: %s\n", path.c_str(), IMG_GetError()); continue; }
-        if (x + sw + pad > sheetW && x > pad) { x = pad; y += rowH + pad; rowH = 0; }
+        if (!s) {
+            std::fprintf(stderr, "load failed: %s: %s\n", path.c_str(), IMG_GetError());
+            continue;
+        }
+        if (x + sw + pad > sheetW && x > pad) {
+            x = pad;
+            y += rowH + pad;
+            rowH = 0;
+        }
         items.push_back({s, x, y});
         x += sw + pad;
         if (sh > rowH) rowH = sh;
     }
     int sheetH = y + rowH + pad;
-    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, sheetW, sheetH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* sheet =
+        SDL_CreateRGBSurfaceWithFormat(0, sheetW, sheetH, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 0x0b, 0x0d, 0x26, 255));
     for (auto& it : items) {
         SDL_SetSurfaceBlendMode(it.s, SDL_BLENDMODE_BLEND);
