@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <deque>
@@ -32,6 +33,9 @@ using namespace platform;
 namespace {
 
 std::atomic<bool> g_StopSignal{false};
+
+// Start-up time is reported against this, taken when the program is loaded.
+const auto g_ProcessStart = std::chrono::steady_clock::now();
 
 extern "C" void OnStopSignal(int) {
     g_StopSignal = true;
@@ -366,6 +370,7 @@ int Application::Run() {
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     bool first = true;
+    bool firstFrameReported = false;
     while (true) {
         m.input->BeginFrame();
         SDL_Event e;
@@ -404,6 +409,12 @@ int Application::Run() {
                     if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000));
                 }
             }
+        }
+        if (!firstFrameReported && m.render && m.render->DrawCount() > 0) {
+            firstFrameReported = true;
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - g_ProcessStart);
+            Log::Info("First frame drawn " + std::to_string(ms.count()) + " ms after start");
         }
         if (options.quitAfter && now + GameTime::Epsilon >= *options.quitAfter) {
             m.world->RequestQuit();

@@ -104,7 +104,7 @@ void DialogueManager::DisplayDialogue(GameObject& dialogue, float delta) {
 
 void DialogueManager::OnUpdate() {
     const auto* input = GetWorld().GetSystem<platform::Input>();
-    if (!input || !input->BackPressed()) return;
+    if (!input || !input->BackHeld()) return;
     UIsManager* screens = UIsManager::Instance();
     GameObject* current = screens ? screens->targetScreen.Get() : nullptr;
     if (!current) return;  // a switch is under way

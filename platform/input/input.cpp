@@ -90,15 +90,20 @@ void Input::HandleEvent(const SDL_Event& e) {
             break;
         }
         case SDL_KEYDOWN:
-            if (!e.key.repeat &&
-                (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
-                m_Back = true;
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+                if (!e.key.repeat) m_Back = true;
+                m_BackHeld = true;
             }
             // Holding Backspace keeps deleting, as in any text box.
             if (e.key.keysym.sym == SDLK_BACKSPACE) ++m_Backspaces;
             if (!e.key.repeat &&
                 (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)) {
                 m_Return = true;
+            }
+            break;
+        case SDL_KEYUP:
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+                m_BackHeld = false;
             }
             break;
         case SDL_TEXTINPUT:

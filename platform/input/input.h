@@ -44,6 +44,8 @@ public:
     Vector2 MousePosition() const { return m_Mouse; }
     /// True in the frame the back key (Escape, Android back) was pressed.
     bool BackPressed() const { return m_Back; }
+    /// True in every frame while the back key is held (from its press to its release).
+    bool BackHeld() const { return m_BackHeld || m_Back; }
     /// Text typed in this frame (UTF-8), in order; empty when none.
     const std::string& TextInput() const { return m_Text; }
     /// How often Backspace went down in this frame, key repeats included.
@@ -75,6 +77,7 @@ private:
     bool m_MouseDown = false;
     bool m_MouseUp = false;
     bool m_Back = false;
+    bool m_BackHeld = false;
 };
 
 }  // namespace platform
