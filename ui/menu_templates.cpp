@@ -15,6 +15,7 @@
 #include "ui/loading.h"
 #include "ui/main_menu.h"
 #include "ui/screens.h"
+#include "ui/spinner.h"
 #include "ui/splash_screen.h"
 #include "ui/top_bar.h"
 #include "ui/ui_factory.h"
@@ -207,6 +208,7 @@ GameObject& BuildLoading(World& world, const GameTexts& texts) {
     GameObject& spinner =
         F::Rect(world, &overlay, "spinner", F::At({0.5f, 0}, {0, 420}, {160, 160}));
     F::AddImage(spinner, "loading_spinner");
+    spinner.AddComponent<Spinner>();
     Localized(world, overlay, "txtLoading", texts.Get("loading"), 72, kCream,
               F::At({0.5f, 0}, {0, 260}, {900, 110}));
     overlay.SetActive(false);
