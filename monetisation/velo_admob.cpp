@@ -16,11 +16,5 @@ void Velo_Admob::ShowInterstitial() {
 }
 
 void Velo_Admob::OnFirstFrame() {
-    Velo_Admob* live = Instance();
-    if (live && live != this) {
-        GetWorld().Destroy(Object());
-        return;
-    }
-    instance = this;
-    GetWorld().KeepAcrossScenes(Object());
+    platform::KeepSingleInstance(instance, Instance(), *this);
 }

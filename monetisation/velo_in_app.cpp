@@ -13,11 +13,5 @@ Velo_InApp* Velo_InApp::Instance() {
 }
 
 void Velo_InApp::OnFirstFrame() {
-    Velo_InApp* live = Instance();
-    if (live && live != this) {
-        GetWorld().Destroy(Object());
-        return;
-    }
-    instance = this;
-    GetWorld().KeepAcrossScenes(Object());
+    platform::KeepSingleInstance(instance, Instance(), *this);
 }

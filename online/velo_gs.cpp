@@ -14,13 +14,7 @@ Velo_GS* Velo_GS::Instance() {
 }
 
 void Velo_GS::OnFirstFrame() {
-    Velo_GS* live = Instance();
-    if (live && live != this) {
-        GetWorld().Destroy(Object());
-        return;
-    }
-    instance = this;
-    GetWorld().KeepAcrossScenes(Object());
+    platform::KeepSingleInstance(instance, Instance(), *this);
 }
 
 void Velo_GS::PostScore() {

@@ -27,15 +27,8 @@ UIsManager* UIsManager::Instance() {
 }
 
 void UIsManager::OnFirstFrame() {
-    UIsManager* live = Instance();
-    if (live && live != this) {
-        // The menu scene was loaded again: the first manager and its screens carry on.
-        GetWorld().Destroy(Object());
-        return;
-    }
-    m_Instance = this;
-    GetWorld().KeepAcrossScenes(Object());
-    InitScreen();
+    // When the menu scene is loaded again, the first manager and its screens carry on.
+    if (platform::KeepSingleInstance(m_Instance, Instance(), *this)) InitScreen();
 }
 
 void UIsManager::OnQuit() {

@@ -15,3 +15,22 @@ T* ResolveInstance(Ref<T>& stored, World* world) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+/// The first-frame rule of a manager kept across scenes: when `live` (the instance lookup's
+/// answer) is another component, `self`'s object is destroyed and false is returned; otherwise
+/// `self` becomes the stored instance, its object is kept across scenes, and true is returned.
+template <class T>
+bool KeepSingleInstance(Ref<T>& stored, T* live, T& self) {
+    World& world = self.GetWorld();
+    if (live && live != &self) {
+        world.Destroy(self.Object());
+        return false;
+    }
+    stored = &self;
+    world.KeepAcrossScenes(self.Object());
+    return true;
+}
+
+}  // namespace platform
