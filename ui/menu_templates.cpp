@@ -20,6 +20,7 @@
 #include "ui/top_bar.h"
 #include "ui/ui_factory.h"
 #include "ui/uis_manager.h"
+#include "ui/wide_screen_fill.h"
 
 using platform::Color;
 using platform::GameObject;
@@ -259,6 +260,7 @@ void BuildMenuScene(World& world) {
     nebula.tiled = true;
     nebula.tiling = {7, 1};
     nebula.sortingOrder = -200;
+    nebula.Object().AddComponent<WideScreenFill>();
     nebula.color = Color{0.55f, 0.55f, 0.7f, 1};  // dimmer, so the menu picture stays the centre
     auto& sky =
         world.CreateObject("background", &environment).AddComponent<platform::SpriteRenderer>();
