@@ -1,5 +1,8 @@
 #include "ui/menu_templates.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "app/load_version.h"
 #include "app/sound_manager.h"
 #include "platform/render/camera.h"
@@ -8,6 +11,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/cover_fit.h"
 #include "platform/ui/outline.h"
+#include "run/environment.h"
 #include "ui/convert_language.h"
 #include "ui/dialogue_manager.h"
 #include "ui/dialogue_string.h"
@@ -216,6 +220,27 @@ GameObject& BuildLoading(World& world, const GameTexts& texts) {
     return overlay;
 }
 
+// Every surfboard id names its sprite.
+std::vector<std::string> SurfSprites() {
+    std::vector<std::string> names{"surf_default"};
+    for (int i = 1; i <= 18; ++i) names.push_back("surf_gold_" + std::to_string(i));
+    for (int i = 1; i <= 5; ++i) names.push_back("surf_diamond_" + std::to_string(i));
+    return names;
+}
+
+// The outfit sprites of one kind that the art folder holds, by name.
+std::vector<std::string> SpritesStartingWith(World& world, const std::string& prefix) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    const std::filesystem::path folder = world.Services().assets / "sprites";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string stem = entry.path().stem().string();
+        if (entry.path().extension() == ".svg" && stem.rfind(prefix, 0) == 0) names.push_back(stem);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 }  // namespace
 
 void RegisterMenuTemplates(World& world, const GameTexts& texts) {
@@ -267,16 +292,37 @@ void BuildMenuScene(World& world) {
     sky.sprite = "menu_background";
     sky.size = Vector2{10.8f, 19.2f};
     sky.sortingOrder = -100;
-    GameObject& penguin = world.CreateObject("penguin", &environment);
-    penguin.GetTransform().localPosition = {0, 0.9f, 0};
-    auto& board = world.CreateObject("surf", &penguin).AddComponent<platform::SpriteRenderer>();
-    board.sprite = "surf_default";
+    // The penguin in the profile's outfit: one object per variant, a shared board.
+    auto& outfit = environment.AddComponent<Environment>();
+    outfit.sprSurfs = SurfSprites();
+    outfit.sprHeadItems = SpritesStartingWith(world, "head_");
+    outfit.sprScarfs = SpritesStartingWith(world, "scarf_");
+    GameObject& stand = world.CreateObject("penguin", &environment);
+    stand.GetTransform().localPosition = {0, 0.9f, 0};
+    auto& board = world.CreateObject("surf", &stand).AddComponent<platform::SpriteRenderer>();
     // The feet stand on the deck of the board.
     board.GetTransform().localPosition = {-0.02f, -2.74f, 0};
     board.sortingOrder = 1;
-    auto& body = world.CreateObject("body", &penguin).AddComponent<platform::SpriteRenderer>();
-    body.sprite = "penguin_0";
-    body.sortingOrder = 2;
+    outfit.m_surf = &board;
+    for (int variant = 0; variant < 2; ++variant) {
+        const std::string name = "penguin_" + std::to_string(variant);
+        GameObject& penguin = world.CreateObject(name, &stand);
+        auto& body = penguin.AddComponent<platform::SpriteRenderer>();
+        body.sprite = name;
+        body.sortingOrder = 2;
+        // Where the art leaves room: the neck, and the top of the head.
+        auto& scarf =
+            world.CreateObject("scarf", &penguin).AddComponent<platform::SpriteRenderer>();
+        scarf.GetTransform().localPosition = {0, 0.02f, 0};
+        scarf.sortingOrder = 3;
+        auto& head =
+            world.CreateObject("headItem", &penguin).AddComponent<platform::SpriteRenderer>();
+        head.GetTransform().localPosition = {0, 1.88f, 0};
+        head.sortingOrder = 4;
+        outfit.penguins.push_back(&penguin);
+        outfit.sprScarf.push_back(&scarf);
+        outfit.sprHeadItem.push_back(&head);
+    }
     environment.SetActive(false);
     screens.m_Environment = &environment;
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/outline.h"
 #include "platform/ui/text_label.h"
+#include "run/environment.h"
 #include "tests/app/game_fixture.h"
 #include "ui/dialogue_manager.h"
 #include "ui/dialogue_string.h"
@@ -219,4 +220,30 @@ TEST_F(MenuTest, GoButtonFollowsThePenguinsGender) {
     UserProfile::Instance()->UpdateGender(0);
     menu->UpdateGoButton();
     EXPECT_EQ(menu->imgGo->sprite, "btn_go_0");
+}
+
+TEST_F(MenuTest, TheMenuPenguinWearsTheProfilesOutfit) {
+    UserProfile* profile = UserProfile::Instance();
+    profile->UpdateGender(0);
+    profile->UpdateHead("");
+    profile->UpdateScarf("no_such_scarf");
+    RunUntil(6);
+    Environment* env = Environment::Instance();
+    ASSERT_NE(env, nullptr);
+    EXPECT_TRUE(env->penguins[0]->ActiveSelf());
+    EXPECT_FALSE(env->penguins[1]->ActiveSelf());
+    EXPECT_EQ(env->m_surf->sprite, "surf_default");
+    for (auto* r : env->sprHeadItem) EXPECT_EQ(r->sprite, "");
+    for (auto* r : env->sprScarf) EXPECT_EQ(r->sprite, "");
+
+    // The bag's choices redraw it at once.
+    profile->UpdateGender(1);
+    env->UpdateSkin();
+    EXPECT_FALSE(env->penguins[0]->ActiveSelf());
+    EXPECT_TRUE(env->penguins[1]->ActiveSelf());
+    profile->UpdateSurf("surf_gold_3");
+    env->UpdateSurf();
+    EXPECT_EQ(env->m_surf->sprite, "surf_gold_3");
+    EXPECT_EQ(Environment::Match({"scarf_red", "scarf_blue"}, "scarf_blue"), "scarf_blue");
+    EXPECT_EQ(Environment::Match({"scarf_red"}, "Scarf_red"), "");
 }
