@@ -97,6 +97,7 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    friend class PhysicsSystem;
 
     struct MessageHandler {
         std::string name;
