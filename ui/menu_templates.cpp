@@ -310,14 +310,14 @@ void BuildMenuScene(World& world) {
         auto& body = penguin.AddComponent<platform::SpriteRenderer>();
         body.sprite = name;
         body.sortingOrder = 2;
-        // Where the art leaves room: the neck, and the top of the head.
+        // The scarf's band sits on the neck and the head item's base on the top of the head.
         auto& scarf =
             world.CreateObject("scarf", &penguin).AddComponent<platform::SpriteRenderer>();
-        scarf.GetTransform().localPosition = {0, 0.02f, 0};
+        scarf.GetTransform().localPosition = {0, -0.36f, 0};
         scarf.sortingOrder = 3;
         auto& head =
             world.CreateObject("headItem", &penguin).AddComponent<platform::SpriteRenderer>();
-        head.GetTransform().localPosition = {0, 1.88f, 0};
+        head.GetTransform().localPosition = {0, 2.68f, 0};
         head.sortingOrder = 4;
         outfit.penguins.push_back(&penguin);
         outfit.sprScarf.push_back(&scarf);
