@@ -66,6 +66,7 @@ SDL_Event MouseEvent(Uint32 type, float x, float y) {
 struct Application::Impl {
     LaunchOptions options;
     fs::path dataDir;
+    fs::path assets;
     Settings settings;
     std::unique_ptr<KeyValueStore> store;
     std::unique_ptr<DeviceInfo> device;
@@ -90,7 +91,7 @@ struct Application::Impl {
     void OpenServices();
     void HandleEvent(const SDL_Event& e);
     void FeedScript(double now);
-    void Draw();
+    void PointerAt(const ScriptEvent& ev, Uint32 button);
     void TakeDueCaptures(double now);
 };
 
@@ -136,7 +137,7 @@ void Application::Impl::OpenDataDir() {
 }
 
 void Application::Impl::OpenServices() {
-    const fs::path assets = AssetsDir();
+    assets = AssetsDir();
     settings.MergeFile(assets / "data" / "settings.json", true);
     if (!dataDir.empty()) settings.MergeFile(dataDir / "settings.json", false);
     for (const std::string& set : options.sets) settings.SetFromArgument(set);
@@ -228,6 +229,12 @@ void Application::Impl::HandleEvent(const SDL_Event& e) {
     }
 }
 
+// The pointer moves to the event's point first, as a real finger or mouse would.
+void Application::Impl::PointerAt(const ScriptEvent& ev, Uint32 button) {
+    HandleEvent(MouseEvent(SDL_MOUSEMOTION, ev.x, ev.y));
+    HandleEvent(MouseEvent(button, ev.x, ev.y));
+}
+
 void Application::Impl::FeedScript(double now) {
     while (!nextFrameEvents.empty()) {
         HandleEvent(nextFrameEvents.front());
@@ -238,21 +245,18 @@ void Application::Impl::FeedScript(double now) {
         const ScriptEvent& ev = script.events[nextScriptEvent++];
         switch (ev.kind) {
             case ScriptEvent::Kind::Tap:
-                HandleEvent(MouseEvent(SDL_MOUSEMOTION, ev.x, ev.y));
-                HandleEvent(MouseEvent(SDL_MOUSEBUTTONDOWN, ev.x, ev.y));
+                PointerAt(ev, SDL_MOUSEBUTTONDOWN);
                 // Released in the next frame, as a finger would be.
                 nextFrameEvents.push_back(MouseEvent(SDL_MOUSEBUTTONUP, ev.x, ev.y));
                 break;
             case ScriptEvent::Kind::Down:
-                HandleEvent(MouseEvent(SDL_MOUSEMOTION, ev.x, ev.y));
-                HandleEvent(MouseEvent(SDL_MOUSEBUTTONDOWN, ev.x, ev.y));
+                PointerAt(ev, SDL_MOUSEBUTTONDOWN);
                 break;
             case ScriptEvent::Kind::Move:
                 HandleEvent(MouseEvent(SDL_MOUSEMOTION, ev.x, ev.y));
                 break;
             case ScriptEvent::Kind::Up:
-                HandleEvent(MouseEvent(SDL_MOUSEMOTION, ev.x, ev.y));
-                HandleEvent(MouseEvent(SDL_MOUSEBUTTONUP, ev.x, ev.y));
+                PointerAt(ev, SDL_MOUSEBUTTONUP);
                 break;
             case ScriptEvent::Kind::Key: {
                 SDL_Event e{};
@@ -291,19 +295,13 @@ void Application::Impl::FeedScript(double now) {
     }
 }
 
-void Application::Impl::Draw() {
-    if (render) render->DrawNow();
-}
-
 void Application::Impl::TakeDueCaptures(double now) {
     const auto& shots = options.screenshots;
     const auto& dumps = options.dumps;
     bool drawn = false;
     while (nextShot < shots.size() && shots[nextShot].seconds <= now + GameTime::Epsilon) {
-        if (!drawn) {
-            Draw();
-            drawn = true;
-        }
+        if (!drawn && render) render->DrawNow();
+        drawn = true;
         if (target) target->SavePNG(shots[nextShot].path);
         ++nextShot;
     }
@@ -361,7 +359,7 @@ int Application::Run() {
     }
 
     CurrentWorldScope current(*m.world);
-    m.texts = GameTexts::Load(AssetsDir() / "data" / "texts.json");
+    m.texts = GameTexts::Load(m.assets / "data" / "texts.json");
     RegisterGameScenes(*m.world, m.texts);
     m.world->LoadSceneNow(kStartupScene);
 

@@ -91,6 +91,8 @@ void RegisterGameScenes(World& world, const GameTexts& texts) {
     RegisterMenuTemplates(world, texts);
     RegisterRunTemplates(world);
     world.RegisterScene(kStartupScene, BuildStartupScene);
-    world.RegisterScene(kMenuScene, BuildMenuScene);
+    // The art folder is read once; the menu scene is built again after every run.
+    const OutfitSprites outfit = OutfitSprites::Find(world.Services().assets / "sprites");
+    world.RegisterScene(kMenuScene, [outfit](World& w) { BuildMenuScene(w, outfit); });
     world.RegisterScene(kRunScene, BuildRunScene);
 }

@@ -184,9 +184,7 @@ void MainMenu::UpdateLanguage() {
 }
 
 platform::Task MainMenu::WaitForDisplayShopScreen(std::function<void()> callback) {
-    platform::World* world = &GetWorld();
-    co_await platform::WaitUntil{
-        [world] { return world->FindComponent<ShopItemList>() != nullptr; }};
+    co_await ShopItemList::WhenShown(GetWorld());
     if (callback) callback();
 }
 

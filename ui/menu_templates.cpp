@@ -220,28 +220,25 @@ GameObject& BuildLoading(World& world, const GameTexts& texts) {
     return overlay;
 }
 
-// Every surfboard id names its sprite.
-std::vector<std::string> SurfSprites() {
-    std::vector<std::string> names{"surf_default"};
-    for (int i = 1; i <= 18; ++i) names.push_back("surf_gold_" + std::to_string(i));
-    for (int i = 1; i <= 5; ++i) names.push_back("surf_diamond_" + std::to_string(i));
-    return names;
-}
-
-// The outfit sprites of one kind that the art folder holds, by name.
-std::vector<std::string> SpritesStartingWith(World& world, const std::string& prefix) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    const std::filesystem::path folder = world.Services().assets / "sprites";
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        const std::string stem = entry.path().stem().string();
-        if (entry.path().extension() == ".svg" && stem.rfind(prefix, 0) == 0) names.push_back(stem);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 }  // namespace
+
+OutfitSprites OutfitSprites::Find(const std::filesystem::path& folder) {
+    OutfitSprites outfit;
+    // Every surfboard id names its sprite.
+    outfit.surfs.push_back("surf_default");
+    for (int i = 1; i <= 18; ++i) outfit.surfs.push_back("surf_gold_" + std::to_string(i));
+    for (int i = 1; i <= 5; ++i) outfit.surfs.push_back("surf_diamond_" + std::to_string(i));
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (entry.path().extension() != ".svg") continue;
+        const std::string stem = entry.path().stem().string();
+        if (stem.rfind("head_", 0) == 0) outfit.headItems.push_back(stem);
+        if (stem.rfind("scarf_", 0) == 0) outfit.scarves.push_back(stem);
+    }
+    std::sort(outfit.headItems.begin(), outfit.headItems.end());
+    std::sort(outfit.scarves.begin(), outfit.scarves.end());
+    return outfit;
+}
 
 void RegisterMenuTemplates(World& world, const GameTexts& texts) {
     const GameTexts* t = &texts;
@@ -260,7 +257,7 @@ void RegisterMenuTemplates(World& world, const GameTexts& texts) {
     }
 }
 
-void BuildMenuScene(World& world) {
+void BuildMenuScene(World& world, const OutfitSprites& sprites) {
     GameObject& cameraObject = world.CreateObject("Main Camera");
     auto& camera = cameraObject.AddComponent<platform::Camera>();
     camera.orthographicSize = 9.6f;
@@ -294,9 +291,9 @@ void BuildMenuScene(World& world) {
     sky.sortingOrder = -100;
     // The penguin in the profile's outfit: one object per variant, a shared board.
     auto& outfit = environment.AddComponent<Environment>();
-    outfit.sprSurfs = SurfSprites();
-    outfit.sprHeadItems = SpritesStartingWith(world, "head_");
-    outfit.sprScarfs = SpritesStartingWith(world, "scarf_");
+    outfit.sprSurfs = sprites.surfs;
+    outfit.sprHeadItems = sprites.headItems;
+    outfit.sprScarfs = sprites.scarves;
     GameObject& stand = world.CreateObject("penguin", &environment);
     stand.GetTransform().localPosition = {0, 0.9f, 0};
     auto& board = world.CreateObject("surf", &stand).AddComponent<platform::SpriteRenderer>();

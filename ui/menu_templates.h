@@ -1,5 +1,9 @@
 #pragma once
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "platform/scene/world.h"
 
 class GameTexts;
@@ -9,6 +13,15 @@ class GameTexts;
 /// the world (the builders run whenever a template is cloned).
 void RegisterMenuTemplates(platform::World& world, const GameTexts& texts);
 
-/// Builds the menu scene: the camera, the background with the penguin, and the screen manager
-/// on its canvas.
-void BuildMenuScene(platform::World& world);
+/// The outfit sprites the menu penguin can wear, by name (= item id).
+struct OutfitSprites {
+    std::vector<std::string> surfs;
+    std::vector<std::string> headItems;
+    std::vector<std::string> scarves;
+    /// Every surfboard id, and the head items ("head_…") and scarves ("scarf_…") in `folder`.
+    static OutfitSprites Find(const std::filesystem::path& folder);
+};
+
+/// Builds the menu scene: the camera, the background with the penguin in `sprites`, and the
+/// screen manager on its canvas.
+void BuildMenuScene(platform::World& world, const OutfitSprites& sprites);

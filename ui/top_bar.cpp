@@ -72,12 +72,10 @@ void TopBar::Count(platform::TextLabel* label, int& shown, int oldValue, int new
     def.duration = 1;
     def.ease = easeStyle;
     def.target = &Object();
-    auto value = std::make_shared<int>(oldValue);
     platform::Ref<platform::TextLabel> text(label);
     tweens
-        ->To([value] { return *value; },
-             [value, text](int v) {
-                 *value = v;
+        ->To([oldValue] { return oldValue; },
+             [text](int v) {
                  if (platform::TextLabel* t = text.Get()) t->SetText(std::to_string(v));
              },
              newValue, def)
@@ -100,9 +98,7 @@ void TopBar::Init(const std::string& goldStr, const std::string& diamondStr) {
 }
 
 platform::Task TopBar::WaitForDisplayShopScreen(std::function<void()> callback) {
-    platform::World* world = &GetWorld();
-    co_await platform::WaitUntil{
-        [world] { return world->FindComponent<ShopItemList>() != nullptr; }};
+    co_await ShopItemList::WhenShown(GetWorld());
     if (callback) callback();
 }
 

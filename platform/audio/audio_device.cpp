@@ -131,16 +131,16 @@ std::unique_ptr<AudioClip> AudioDevice::LoadClip(const std::filesystem::path& fi
         return std::make_unique<AudioClip>(name, seconds, std::move(chunk));
     }
     // No mixer at all: read the file only for its length, to keep time on silent channels.
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV(file.string().c_str(), &wav, &buffer, &length)) {
         Log::Warning("Audio: cannot load " + file.string() + ": " + SDL_GetError());
         return nullptr;
     }
     SDL_FreeWAV(buffer);
-    const double bytesPerSecond = static_cast<double>(spec.freq) * spec.channels *
-                                  std::max(1, SDL_AUDIO_BITSIZE(spec.format) / 8);
+    const double bytesPerSecond = static_cast<double>(wav.freq) * wav.channels *
+                                  std::max(1, SDL_AUDIO_BITSIZE(wav.format) / 8);
     const auto seconds = static_cast<float>(bytesPerSecond > 0 ? length / bytesPerSecond : 0);
     return std::make_unique<AudioClip>(name, seconds, nullptr);
 }
