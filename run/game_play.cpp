@@ -15,6 +15,28 @@ GamePlay::GamePlay() {
     HandleMessage("StopAnimation", [this] { StopAnimation(); });
 }
 
+// First version; the counters follow.
+void GamePlay::Init() {
+    food = 0, gold = 0, distance = 0;
+}
+platform::Task GamePlay::CalculateDistance() {
+    co_return;
+}
+void GamePlay::UpdateDistance() {}
+void GamePlay::StopCalculateDistance() {}
+void GamePlay::UpdateFood(int64_t newF) {
+    food = newF;
+}
+void GamePlay::UpdateGold(int32_t newG) {
+    gold = newG;
+}
+void GamePlay::UpdateTopGamePlay(int64_t newFood, int32_t newGold) {
+    UpdateFood(newFood);
+    UpdateGold(newGold);
+}
+void GamePlay::ShowDialogPause() {}
+void GamePlay::OnFirstFrame() {}
+
 void GamePlay::StopAnimation() {
     if (UIsManager* screens = UIsManager::Instance()) {
         if (platform::GameObject* environment = screens->m_Environment.Get()) {

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "hazards/multicast_delegates.h"
+
+namespace platform {
+class GameObject;
+class Transform;
+}  // namespace platform
+
+class GamePlay;
+
+/// Identity of a fish template.
+enum class FoodIDs : int32_t { none = 0, fish_1 = 1, fish_2 = 2, fish_3 = 3, fish_4 = 4 };
+
+/// A falling fish: eaten for gold by the penguin, or missed at the boundary.
+class Foods : public MulticastDelegates {
+public:
+    FoodIDs foodID = FoodIDs::none;
+    /// Gold for eating it.
+    int32_t points = 1;
+    /// The pop-up shown when eaten; cloned where it stands.
+    platform::GameObject* effect = nullptr;
+    /// Played where the fish was eaten; hangs, hidden, under the fish between uses.
+    platform::GameObject* eatEffect = nullptr;
+    platform::Transform* trans = nullptr;
+    bool allowMove = false;
+    GamePlay* m_GamePlay = nullptr;
+    /// Set once eaten or missed.
+    bool dead = false;
+    platform::Vector3 velocity{0, -1, 0};
+    /// The fixed start position; zero until the first InitFood.
+    platform::Vector3 defaultPos;
+
+    /// Prepares the fish for release.
+    void InitFood();
+    /// The run speed.
+    float GetSpeed() const;
+    /// Stops it and deactivates its object.
+    void Dead();
+    /// After `time` s, hangs the eat effect under the fish again, hidden.
+    platform::Task SetParentForEffect(float time);
+
+protected:
+    void OnPhysicsStep() override;
+    void OnTriggerContact(platform::GameObject& other) override;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/scene/component.h"
+#include "platform/scene/ref.h"
+
+class Laser;
+
+/// Decides when the run's one laser is emitted.
+class LaserSystem : public platform::Component {
+public:
+    /// The live scheduler, or null.
+    static LaserSystem* Instance();
+
+    Laser* laser = nullptr;
+    float setTime = 15;
+    /// Seconds that must pass before the next emission.
+    float interval = 15;
+    float testTime = 5;
+    float realRandomInterval = 0;
+    bool isTestMode = false;
+    /// Seconds since the last emission attempt.
+    float countTime = 0;
+
+    /// Wakes the laser and aims it, unless it is still active.
+    void EmitChildLaser();
+    /// Does nothing: the laser notices a pause by itself.
+    void CancelLaser();
+    /// Plays a frozen charge on.
+    void ResumeLaser();
+
+protected:
+    void OnUpdate() override;
+
+private:
+    static platform::Ref<LaserSystem> m_Instance;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+#include "hazards/obstacle_data.h"
+#include "platform/scene/component.h"
+#include "platform/scene/ref.h"
+#include "platform/scene/vector3.h"
+#include "platform/time/task.h"
+
+class GamePlay;
+class OffsetMovement;
+class Player;
+
+/// Releases the run's obstacles wave after wave, from the pool or from their templates.
+class WavesManager : public platform::Component {
+public:
+    /// The live spawner, or null.
+    static WavesManager* Instance();
+
+    /// Entry k-1 describes wave k.
+    std::vector<ObstacleData> m_Datalist;
+    /// The current wave's data; null before the first wave.
+    const ObstacleData* m_CurrentData = nullptr;
+    Wave m_Wave = Wave::Waiting;
+    float m_TotalObstaclesThisWave = 0;
+    /// Wave speed value before the first wave.
+    float m_DefaultSpeed = 10;
+    GamePlay* m_GamePlay = nullptr;
+    OffsetMovement* offsetMovement = nullptr;
+
+    /// Moves to wave 1.
+    void StartFirstWave();
+    /// Starts the spawn task with the run's penguin.
+    void GameStarting();
+    /// The current wave's speed value, or m_DefaultSpeed before the first wave.
+    float GetSpeed() const;
+    /// Start of a super black hole: half a unit inside one of the penguin's side bounds, y 25.
+    platform::Vector3 SetPosBlackHoleSuper(Player* target = nullptr);
+    /// Adds 5 to the run's gold.
+    void GoldBonusWave();
+    /// The spawn task.
+    platform::Task Spawn(Player* player);
+
+protected:
+    void OnFirstFrame() override;
+
+private:
+    static platform::Ref<WavesManager> m_Instance;
+};
