@@ -17,6 +17,7 @@
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
 #include "platform/log/log.h"
+#include "platform/physics/physics_system.h"
 #include "platform/render/render_system.h"
 #include "platform/render/render_target.h"
 #include "platform/scene/scene_dump.h"
@@ -184,6 +185,7 @@ void Application::Impl::OpenServices() {
     services.headless = options.headless;
     services.assets = assets;
     world->AddSystem(std::make_unique<TweenManager>(*world));
+    world->AddSystem(std::make_unique<PhysicsSystem>(*world));
     input = &world->AddSystem(std::make_unique<Input>());
     if (target) {
         input->SetOutputSize(target->PixelWidth(), target->PixelHeight());

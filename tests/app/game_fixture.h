@@ -9,6 +9,8 @@
 #include "app/current_world.h"
 #include "app/game_scenes.h"
 #include "platform/audio/audio_device.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics_system.h"
 #include "platform/scene/world.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/time/wall_clock.h"
@@ -27,6 +29,8 @@ protected:
         s.audio = audio.get();
         s.headless = true;
         world.AddSystem(std::make_unique<platform::TweenManager>(world));
+        world.AddSystem(std::make_unique<platform::PhysicsSystem>(world));
+        input = &world.AddSystem(std::make_unique<platform::Input>());
         RegisterGameScenes(world, texts);
     }
     static std::unique_ptr<platform::AudioDevice> DummyAudio() {
@@ -53,5 +57,6 @@ protected:
     std::unique_ptr<platform::AudioDevice> audio = DummyAudio();
     GameTexts texts = GameTexts::Load(std::string(STARFLOE_SOURCE_DIR) + "/assets/data/texts.json");
     platform::World world{1};
+    platform::Input* input = nullptr;
     CurrentWorldScope current{world};
 };
