@@ -61,10 +61,6 @@ void BuildSoundManager(World& world) {
     sound.musicIngame->clip = clip("music_ingame");
 }
 
-void BuildRunScene(World& world) {
-    world.CreateObject("Run");
-}
-
 }  // namespace
 
 void BuildStartupScene(World& world) {
@@ -94,5 +90,5 @@ void RegisterGameScenes(World& world, const GameTexts& texts) {
     // The art folder is read once; the menu scene is built again after every run.
     const OutfitSprites outfit = OutfitSprites::Find(world.Services().assets / "sprites");
     world.RegisterScene(kMenuScene, [outfit](World& w) { BuildMenuScene(w, outfit); });
-    world.RegisterScene(kRunScene, BuildRunScene);
+    world.RegisterScene(kRunScene, [outfit](World& w) { BuildRunScene(w, outfit); });
 }

@@ -15,6 +15,10 @@ void Velo_Admob::ShowInterstitial() {
     platform::Log::Info("ShowInterstitial: no ad network yet");
 }
 
+void Velo_Admob::RequestBanner() {
+    platform::Log::Info("RequestBanner: no ad network yet");
+}
+
 void Velo_Admob::OnFirstFrame() {
     platform::KeepSingleInstance(instance, Instance(), *this);
 }

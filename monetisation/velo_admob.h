@@ -10,8 +10,13 @@ public:
     static Velo_Admob* Instance();
     /// Same as Instance.
     static Velo_Admob* GetInstance() { return Instance(); }
+    /// Set when a rewarded advertisement earned its reward; the revival clears it.
+    bool rewarded = false;
+
     /// Shows a full-screen advertisement between runs.
     void ShowInterstitial();
+    /// Asks for the banner shown during runs.
+    void RequestBanner();
 
 protected:
     void OnFirstFrame() override;

@@ -4,18 +4,12 @@
 #include "app/user_profile.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/instance.h"
+#include "run/outfit.h"
 
 platform::Ref<Environment> Environment::m_Instance;
 
 Environment* Environment::Instance() {
     return platform::ResolveInstance(m_Instance, CurrentWorld());
-}
-
-std::string Environment::Match(const std::vector<std::string>& sprites, const std::string& id) {
-    for (const std::string& name : sprites) {
-        if (name == id) return name;
-    }
-    return "";
 }
 
 void Environment::UpdatePenguin() {
@@ -33,22 +27,19 @@ void Environment::UpdateSkin() {
 }
 
 void Environment::UpdateSurf() {
-    UserProfile* profile = UserProfile::Instance();
-    if (m_surf && profile) m_surf->sprite = Match(sprSurfs, profile->datas.surfID);
+    if (UserProfile* profile = UserProfile::Instance()) {
+        outfit::Draw({m_surf}, sprSurfs, profile->datas.surfID);
+    }
 }
 
 void Environment::UpdateHeadItem() {
-    UserProfile* profile = UserProfile::Instance();
-    if (!profile) return;
-    for (platform::SpriteRenderer* r : sprHeadItem) {
-        if (r) r->sprite = Match(sprHeadItems, profile->datas.headItemID);
+    if (UserProfile* profile = UserProfile::Instance()) {
+        outfit::Draw(sprHeadItem, sprHeadItems, profile->datas.headItemID);
     }
 }
 
 void Environment::UpdateScarf() {
-    UserProfile* profile = UserProfile::Instance();
-    if (!profile) return;
-    for (platform::SpriteRenderer* r : sprScarf) {
-        if (r) r->sprite = Match(sprScarfs, profile->datas.scarfID);
+    if (UserProfile* profile = UserProfile::Instance()) {
+        outfit::Draw(sprScarf, sprScarfs, profile->datas.scarfID);
     }
 }

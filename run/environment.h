@@ -42,9 +42,6 @@ public:
     /// Puts the profile's scarf on every variant.
     void UpdateScarf();
 
-    /// The first name of `sprites` equal to `id`, or "" (which draws nothing).
-    static std::string Match(const std::vector<std::string>& sprites, const std::string& id);
-
 protected:
     void OnFirstFrame() override { UpdatePenguin(); }
 

@@ -1,11 +1,40 @@
 #include "run/game.h"
 
 #include "app/current_world.h"
+#include "app/game_scenes.h"
+#include "app/sound_manager.h"
+#include "app/user_profile.h"
+#include "hazards/foods_manager.h"
+#include "hazards/laser_system.h"
+#include "hazards/obstacles_manager.h"
 #include "hazards/waves_manager.h"
+#include "monetisation/velo_admob.h"
+#include "platform/audio/audio_source.h"
 #include "platform/log/log.h"
 #include "platform/scene/instance.h"
+#include "run/game_play.h"
+#include "run/player.h"
+#include "ui/dialogue_manager.h"
+#include "ui/dialogue_string.h"
 
 platform::Ref<Game> Game::m_Instance;
+
+namespace {
+
+void StartDistanceCounter() {
+    if (GamePlay* hud = GamePlay::Instance()) hud->UpdateDistance();
+}
+
+void StopDistanceCounter() {
+    if (GamePlay* hud = GamePlay::Instance()) hud->StopCalculateDistance();
+}
+
+platform::AudioSource* InGameMusic() {
+    SoundManager* sound = SoundManager::Instance();
+    return sound ? sound->musicIngame : nullptr;
+}
+
+}  // namespace
 
 Game* Game::Instance() {
     return platform::ResolveInstance(m_Instance, CurrentWorld());
@@ -13,41 +42,140 @@ Game* Game::Instance() {
 
 float Game::GetWaveSpeed() const {
     const WavesManager* waves = m_WavesManager ? m_WavesManager : WavesManager::Instance();
+    // Before the spawner exists the wave speed is the spawner's own default.
     return waves ? waves->GetSpeed() : 10;
 }
+
 float Game::GetSpeed() const {
     return m_Speed * GetWaveSpeed();
 }
+
 float Game::GetSpawnTime() const {
     const float w = GetWaveSpeed();
     return w + w / 4.5f;
 }
 
-// First version; the run follows.
+void Game::OnFirstFrame() {
+    canRevive = true;
+    m_Instance = this;
+    viewVideoX2Gold = false;
+    viewVideoRevival = false;
+    isDead = false;
+    m_DialogueManager = DialogueManager::Instance();
+    m_WavesManager = WavesManager::Instance();
+    m_ObstaclesManager = ObstaclesManager::Instance();
+    if (!m_Player) m_Player = Player::Instance();
+    if (Velo_Admob* ads = Velo_Admob::Instance()) ads->RequestBanner();
+    StartTask(StartGame(2));
+}
+
+void Game::OnDisable() {
+    // A pending revival must never reach the next run.
+    CancelInvoke();
+}
+
 platform::Task Game::StartGame(float delayTime) {
-    (void)delayTime;
-    co_return;
+    m_Speed = m_SpeedStandard;
+    co_await platform::WaitSeconds{delayTime};
+    if (SoundManager* sound = SoundManager::Instance()) sound->SoundInGame();
+    co_await platform::WaitUntil{[this] { return m_WavesManager != nullptr; }};
+    m_WavesManager->StartFirstWave();
+    co_await platform::WaitUntil{[this] { return m_ObstaclesManager != nullptr; }};
+    m_ObstaclesManager->Spawn();
+    co_await platform::WaitSeconds{0.5};
+    if (FoodsManager* foods = FoodsManager::Instance()) foods->Spawn();
+    StartDistanceCounter();
 }
-void Game::ReadyStart() {}
+
+void Game::ReadyStart() {
+    StartTask(StartGame(2));
+}
+
 void Game::Pause() {
-    platform::Log::Info("Game paused");
+    if (isDead) return;
+    isGamePaused = true;
+    m_Speed = 0;
+    if (Player* player = Player::Instance()) player->canMove = false;
+    if (LaserSystem* lasers = LaserSystem::Instance()) lasers->CancelLaser();
+    if (platform::AudioSource* music = InGameMusic()) music->Pause();
+    StopDistanceCounter();
 }
-void Game::Resume() {}
-void Game::EndGame() {}
-void Game::Continue() {}
-void Game::GameOver() {}
-void Game::DelayReviveWithAds() {}
+
+void Game::Resume() {
+    if (isDead) return;
+    if (Player* player = Player::Instance()) player->canMove = true;
+    isGamePaused = false;
+    m_Speed = m_SpeedStandard;
+    if (LaserSystem* lasers = LaserSystem::Instance()) lasers->ResumeLaser();
+    if (platform::AudioSource* music = InGameMusic()) music->UnPause();
+    StartDistanceCounter();
+}
+
+void Game::EndGame() {
+    StartTask(EndGameTask());
+}
+
+platform::Task Game::EndGameTask() {
+    isEndGame = true;
+    // The world keeps moving for half a second while the penguin bursts.
+    co_await platform::WaitSeconds{0.5};
+    StopDistanceCounter();
+    m_Speed = 0;
+    if (canRevive) {
+        if (DialogueManager* dialogues = DialogueManager::Instance()) {
+            dialogues->DisplayDialogue(DialogueString::continuePlay, 1);
+        }
+        canRevive = false;
+    } else {
+        GameOver();
+    }
+}
+
+void Game::Continue() {
+    if (!viewVideoRevival) return;
+    DialogueManager* dialogues = DialogueManager::Instance();
+    if (!dialogues) return;
+    platform::Ref<Game> self(this);
+    dialogues->DisplayDialogue(DialogueString::continuePlay, 0, [self] {
+        Game* game = self.Get();
+        if (!game) return;
+        game->isEndGame = false;
+        game->m_Speed = game->m_SpeedStandard;
+        StartDistanceCounter();
+        if (Velo_Admob* ads = Velo_Admob::Instance()) ads->rewarded = false;
+        if (Player* player = Player::Instance()) player->PlayerRevival();
+        game->DelayReviveWithAds();
+    });
+}
+
+void Game::GameOver() {
+    if (DialogueManager* dialogues = DialogueManager::Instance()) {
+        if (dialogues->CheckEnableDialogue(DialogueString::continuePlay)) {
+            dialogues->DisplayDialogue(DialogueString::continuePlay, 0);
+        }
+        dialogues->DisplayDialogue(DialogueString::gameOverDlg, 1);
+    }
+    isDead = true;
+    if (SoundManager* sound = SoundManager::Instance()) sound->StopBGMusicInGame();
+    if (UserProfile* profile = UserProfile::Instance()) profile->UpdateGamePlayed();
+}
+
+void Game::DelayReviveWithAds() {
+    Invoke("Revive", 10, [this] { Revive(); });
+}
+
 void Game::Revive() {
     canRevive = true;
 }
-void Game::RestartGame() {}
-void Game::ClearGameInfo() {}
-void Game::OnFirstFrame() {
-    m_Instance = this;
+
+void Game::RestartGame() {
+    if (GamePlay* hud = GamePlay::Instance()) hud->Init();
+    GetWorld().LoadScene(kRunScene);
 }
-void Game::OnDisable() {
-    CancelInvoke();
-}
-platform::Task Game::EndGameTask() {
-    co_return;
+
+void Game::ClearGameInfo() {
+    if (Game* game = Instance()) {
+        game->viewVideoX2Gold = false;
+        game->viewVideoRevival = false;
+    }
 }

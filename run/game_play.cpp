@@ -1,8 +1,16 @@
 #include "run/game_play.h"
 
+#include <string>
+
 #include "app/current_world.h"
+#include "app/sound_manager.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/instance.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text_label.h"
+#include "run/game.h"
+#include "ui/dialogue_manager.h"
+#include "ui/dialogue_string.h"
 #include "ui/uis_manager.h"
 
 platform::Ref<GamePlay> GamePlay::m_Instance;
@@ -15,27 +23,67 @@ GamePlay::GamePlay() {
     HandleMessage("StopAnimation", [this] { StopAnimation(); });
 }
 
-// First version; the counters follow.
+void GamePlay::OnFirstFrame() {
+    if (btnPause) btnPause->AddListener([this] { ShowDialogPause(); });
+}
+
 void GamePlay::Init() {
-    food = 0, gold = 0, distance = 0;
+    if (m_TxtFishItems) m_TxtFishItems->SetText("0");
+    if (m_TxtCoins) m_TxtCoins->SetText("0");
+    if (m_TxtDistance) m_TxtDistance->SetText("0 m");
+    food = 0;
+    gold = 0;
+    distance = 0;
 }
+
 platform::Task GamePlay::CalculateDistance() {
-    co_return;
+    while (true) {
+        distance += 1;
+        if (m_TxtDistance) m_TxtDistance->SetText(std::to_string(distance) + " m");
+        const Game* game = Game::Instance();
+        const float factor = game && game->m_Speed > 0 ? game->m_Speed : 1;
+        co_await platform::WaitSeconds{GetWorld().Time().DeltaTime() * 5 / factor};
+    }
 }
-void GamePlay::UpdateDistance() {}
-void GamePlay::StopCalculateDistance() {}
+
+void GamePlay::UpdateDistance() {
+    // One counter at a time: a second start would count every metre twice.
+    StopCalculateDistance();
+    calculateDistance = StartTask(CalculateDistance());
+}
+
+void GamePlay::StopCalculateDistance() {
+    if (!calculateDistance) return;
+    StopTask(calculateDistance);
+    calculateDistance = {};
+}
+
 void GamePlay::UpdateFood(int64_t newF) {
+    if (newF == food) return;
     food = newF;
+    if (m_TxtFishItems) m_TxtFishItems->SetText(std::to_string(food));
 }
+
 void GamePlay::UpdateGold(int32_t newG) {
+    if (newG == gold) return;
     gold = newG;
+    if (m_TxtCoins) m_TxtCoins->SetText(std::to_string(gold));
 }
+
 void GamePlay::UpdateTopGamePlay(int64_t newFood, int32_t newGold) {
     UpdateFood(newFood);
     UpdateGold(newGold);
 }
-void GamePlay::ShowDialogPause() {}
-void GamePlay::OnFirstFrame() {}
+
+void GamePlay::ShowDialogPause() {
+    Game* game = Game::Instance();
+    if (!game || game->isDead) return;
+    if (SoundManager* sound = SoundManager::Instance()) sound->SoundClickButton();
+    game->Pause();
+    if (DialogueManager* dialogues = DialogueManager::Instance()) {
+        dialogues->DisplayDialogue(DialogueString::pauseGame, 1);
+    }
+}
 
 void GamePlay::StopAnimation() {
     if (UIsManager* screens = UIsManager::Instance()) {

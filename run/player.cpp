@@ -1,7 +1,25 @@
 #include "run/player.h"
 
+#include <algorithm>
+
 #include "app/current_world.h"
+#include "app/sound_manager.h"
+#include "hazards/tags.h"
+#include "platform/input/input.h"
+#include "platform/physics/polygon_collider_2d.h"
+#include "platform/render/camera.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/scene/game_object.h"
 #include "platform/scene/instance.h"
+#include "platform/scene/world.h"
+#include "platform/tween/tween_manager.h"
+#include "run/calculation.h"
+#include "run/drag_input.h"
+#include "run/penguin.h"
+#include "run/surf.h"
+
+using platform::Vector3;
 
 platform::Ref<Player> Player::m_Instance;
 
@@ -9,32 +27,167 @@ Player* Player::Instance() {
     return platform::ResolveInstance(m_Instance, CurrentWorld());
 }
 
-// First version; steering follows.
-void Player::PlayerDieEffectNSound() {
+void Player::OnFirstFrame() {
+    if (surf) surSpriteRender = surf->Object().GetComponent<platform::SpriteRenderer>();
+    typeMove = MovementType::MOBILE;
+    IsReady();
+    if (!m_Camera) return;
+    const platform::Vector2 e =
+        surSpriteRender ? surSpriteRender->GetBounds(nullptr).extents : platform::Vector2{};
+    minX = Calculation::CalculationBoundXAt({0, 0, 0}, *m_Camera) + e.x + 0.15f;
+    maxX = Calculation::CalculationBoundXAt({1, 1, 0}, *m_Camera) - e.x - 0.15f;
+    minY = -4.5f;
+    maxY = Calculation::CalculationBoundAtY({1, 1, 0}, *m_Camera) - e.y + 0.5f;
+}
+
+void Player::IsReady() {
+    ResetTouch();
     canMove = false;
+    if (!m_ThisTransform) m_ThisTransform = &GetTransform();
+    if (!m_Camera) m_Camera = platform::Camera::Main(GetWorld());
+    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
+    if (!tweens) {
+        canMove = true;
+        return;
+    }
+    platform::Ref<Player> self(this);
+    tweens->LocalMove(*m_ThisTransform, {0, -5, 0}, {2.4, platform::Ease::InOutBack})
+        .OnComplete([self] {
+            if (Player* p = self.Get()) p->canMove = true;
+        });
 }
-void Player::PlayerRevival() {}
-float Player::GetRadius() const {
-    return m_radius;
+
+void Player::OnUpdate() {
+    if (!canMove || !m_ThisTransform) return;
+    const auto* input = GetWorld().GetSystem<platform::Input>();
+    if (!input) return;
+    if (DragInput::Read(*input, typeMove, m_ThisTransform->Position(), firstTouch, lastTouch,
+                        lastPlayerPosition)) {
+        Reset();
+    }
 }
-void Player::Reset() {}
+
+void Player::OnPhysicsStep() {
+    if (!m_ThisTransform || !m_Camera) return;
+    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
+    if (!tweens) return;
+    if (firstTouch == Vector3{} || lastTouch == Vector3{}) {
+        DefaultRotation();
+        return;
+    }
+    const Vector3 from = m_Camera->ScreenToWorldPoint(firstTouch);
+    const Vector3 to = m_Camera->ScreenToWorldPoint(lastTouch);
+    const Vector3 at = m_ThisTransform->localPosition;
+    const double duration = platform::GameTime::FixedDeltaTime * speed;
+    platform::Transform* t = m_ThisTransform;
+
+    const float targetX = std::clamp(lastPlayerPosition.x + (to.x - from.x), minX, maxX);
+    RotateFollowX(targetX - at.x);
+    // Each step's tween replaces the last, so the penguin eases toward the finger's offset.
+    if (Tween* old = m_MoveX.Get()) old->Kill();
+    m_MoveX =
+        &tweens->To([t] { return t->localPosition.x; }, [t](float x) { t->localPosition.x = x; },
+                    targetX, {duration, platform::Ease::OutQuad, 0, {}, &Object()});
+
+    const float targetY = std::clamp(lastPlayerPosition.y + (to.y - from.y), minY, maxY);
+    if (Tween* old = m_MoveY.Get()) old->Kill();
+    m_MoveY =
+        &tweens->To([t] { return t->localPosition.y; }, [t](float y) { t->localPosition.y = y; },
+                    targetY, {duration, platform::Ease::OutQuad, 0, {}, &Object()});
+}
+
+void Player::RotateFollowX(float deltaX) {
+    const float direction = std::clamp(minAngleZ * deltaX, minAngleZ, maxAngleZ);
+    if (penguin) penguin->Rotation(speedTurn, direction);
+    if (surf) surf->UpdateRotation(speedTurn, direction);
+    TurnTo(direction);
+}
+
+void Player::DefaultRotation() {
+    // At rest, or on its way there: an idle penguin starts no tween per step.
+    if (m_Turn.Get() ? m_TurnTarget == 0
+                     : !m_ThisTransform || m_ThisTransform->localEulerAngles.z == 0) {
+        return;
+    }
+    TurnTo(0);
+}
+
+void Player::TurnTo(float angleZ) {
+    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
+    if (!tweens || !m_ThisTransform) return;
+    if (Tween* old = m_Turn.Get()) old->Kill();
+    const double duration = platform::GameTime::FixedDeltaTime * rotate_Speed;
+    m_TurnTarget = angleZ;
+    m_Turn = &tweens->Rotate(*m_ThisTransform, {0, 0, angleZ}, {duration});
+}
+
+void Player::Reset() {
+    if (m_ThisTransform) lastPlayerPosition = m_ThisTransform->Position();
+    ResetTouch();
+    DefaultRotation();
+}
+
 void Player::ResetTouch() {
     firstTouch = lastTouch = {};
 }
-void Player::DefaultRotation() {}
-void Player::RotateFollowX(float deltaX) {
-    (void)deltaX;
+
+float Player::GetRadius() const {
+    if (!m_useScaleAsSize) return m_radius;
+    const Vector3 scale = GetTransform().LossyScale();
+    return std::max(scale.x, scale.y);
 }
-void Player::OnFirstFrame() {}
-void Player::OnUpdate() {}
-void Player::OnPhysicsStep() {}
-void Player::OnCollision(platform::GameObject& other) {
-    (void)other;
+
+void Player::PlayerDieEffectNSound() {
+    canMove = false;
+    if (!deathParticle.empty()) {
+        if (platform::GameObject* burst = GetWorld().Clone(deathParticle)) {
+            burst->GetTransform().SetPosition(GetTransform().Position());
+            burst->SetParent(nullptr);
+            burst->SetActive(true);
+            if (auto* particles = burst->GetComponentInChildren<platform::ParticleSystem>()) {
+                particles->Play();
+            }
+            platform::Ref<platform::GameObject> clone(burst);
+            Invoke("DestroyDeathParticle", 2, [clone] {
+                if (platform::GameObject* b = clone.Get()) b->GetWorld().Destroy(*b);
+            });
+        }
+    }
+    if (surf) {
+        surf->EnableTrailParticle(false);
+        surf->Object().SetActive(false);
+    }
+    if (penguin) penguin->Object().SetActive(false);
+    if (SoundManager* sound = SoundManager::Instance()) sound->SoundPenguineExplosion();
 }
-void Player::IsReady() {}
-void Player::ReadTouches() {}
-void Player::ReadMouse() {}
-void Player::Dead() {}
+
+void Player::PlayerRevival() {
+    StartTask(PlayerRevivalAction());
+}
+
 platform::Task Player::PlayerRevivalAction() {
-    co_return;
+    if (surf) {
+        surf->Object().SetActive(true);
+        surf->EnableTrailParticle(true);
+    }
+    if (penguin) penguin->Object().SetActive(true);
+    if (m_Shield) m_Shield->SetActive(true);
+    canMove = true;
+    if (SoundManager* sound = SoundManager::Instance()) sound->SoundPenguineRevival();
+    platform::PolygonCollider2D* collider =
+        surf ? surf->Object().GetComponent<platform::PolygonCollider2D>() : nullptr;
+    if (collider) collider->SetEnabled(false);
+    platform::Ref<platform::PolygonCollider2D> guard(collider);
+    co_await platform::WaitSeconds{3};
+    if (m_Shield) m_Shield->SetActive(false);
+    if (auto* c = guard.Get()) c->SetEnabled(true);
+}
+
+void Player::OnCollision(platform::GameObject& other) {
+    if (other.Tag() == Tags::obstacle) Dead();
+}
+
+void Player::Dead() {
+    canMove = false;
+    GetWorld().Destroy(Object());
 }

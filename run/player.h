@@ -14,6 +14,7 @@ class ParticleSystem;
 class Rigidbody2D;
 class SpriteRenderer;
 class Transform;
+class Tween;
 }  // namespace platform
 
 class Penguin;
@@ -87,10 +88,15 @@ protected:
 
 private:
     void IsReady();
-    void ReadTouches();
-    void ReadMouse();
     void Dead();
+    void TurnTo(float angleZ);
     platform::Task PlayerRevivalAction();
+
+    using Tween = platform::Tween;
+    platform::Ref<Tween> m_MoveX;
+    platform::Ref<Tween> m_MoveY;
+    platform::Ref<Tween> m_Turn;
+    float m_TurnTarget = 0;
 
     static platform::Ref<Player> m_Instance;
 };

@@ -10,6 +10,7 @@
 #include "platform/ui/outline.h"
 #include "platform/ui/text_label.h"
 #include "run/environment.h"
+#include "run/outfit.h"
 #include "tests/app/game_fixture.h"
 #include "ui/dialogue_manager.h"
 #include "ui/dialogue_string.h"
@@ -244,6 +245,6 @@ TEST_F(MenuTest, TheMenuPenguinWearsTheProfilesOutfit) {
     profile->UpdateSurf("surf_gold_3");
     env->UpdateSurf();
     EXPECT_EQ(env->m_surf->sprite, "surf_gold_3");
-    EXPECT_EQ(Environment::Match({"scarf_red", "scarf_blue"}, "scarf_blue"), "scarf_blue");
-    EXPECT_EQ(Environment::Match({"scarf_red"}, "Scarf_red"), "");
+    EXPECT_EQ(outfit::Match({"scarf_red", "scarf_blue"}, "scarf_blue"), "scarf_blue");
+    EXPECT_EQ(outfit::Match({"scarf_red"}, "Scarf_red"), "");
 }

@@ -1,0 +1,108 @@
+#include "run/fish_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "hazards/tags.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/world.h"
+#include "platform/tween/tween_manager.h"
+#include "run/drag_input.h"
+
+using platform::Vector3;
+
+void FishController::OnFirstFrame() {
+    typeMove = MovementType::MOBILE;
+    firstTouch = lastTouch = {};
+    canMove = false;
+    if (!m_ThisTransform) m_ThisTransform = &GetTransform();
+    if (!m_Camera) m_Camera = platform::Camera::Main(GetWorld());
+    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
+    if (!tweens) {
+        canMove = true;
+        return;
+    }
+    platform::Ref<FishController> self(this);
+    tweens->LocalMove(*m_ThisTransform, {0, -5, 0}, {3, platform::Ease::InOutBack})
+        .OnComplete([self] {
+            if (FishController* f = self.Get()) f->canMove = true;
+        });
+}
+
+void FishController::OnUpdate() {
+    if (!canMove || !m_ThisTransform) return;
+    const auto* input = GetWorld().GetSystem<platform::Input>();
+    if (!input) return;
+    if (DragInput::Read(*input, typeMove, m_ThisTransform->Position(), firstTouch, lastTouch,
+                        lastPlayerPosition)) {
+        lastPlayerPosition = m_ThisTransform->Position();
+        firstTouch = lastTouch = {};
+        DefaultRotation();
+    }
+}
+
+void FishController::OnPhysicsStep() {
+    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
+    if (!m_ThisTransform || !m_Camera || !tweens) return;
+    if (firstTouch == Vector3{} || lastTouch == Vector3{}) {
+        DefaultRotation();
+        return;
+    }
+    const float dx =
+        m_Camera->ScreenToWorldPoint(lastTouch).x - m_Camera->ScreenToWorldPoint(firstTouch).x;
+    const float target = std::clamp(lastPlayerPosition.x + dx, minX, maxX);
+    const float direction =
+        std::clamp(minAngleZ * (target - m_ThisTransform->localPosition.x), minAngleZ, maxAngleZ);
+    const double step = platform::GameTime::FixedDeltaTime;
+    if (auto* old = m_Turn.Get()) old->Kill();
+    m_TurnTarget = direction;
+    m_Turn = &tweens->Rotate(*m_ThisTransform, {0, 0, direction}, {step * rotate_Speed});
+    StretchHead(std::abs(direction) >= 0.5f * std::abs(minAngleZ) ? 1.3f : 1);
+    platform::Transform* t = m_ThisTransform;
+    if (auto* old = m_MoveX.Get()) old->Kill();
+    m_MoveX =
+        &tweens->To([t] { return t->localPosition.x; }, [t](float x) { t->localPosition.x = x; },
+                    target, {step * speed, platform::Ease::OutQuad, 0, {}, &Object()});
+}
+
+void FishController::DefaultRotation() {
+    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
+    if (!tweens || !m_ThisTransform) return;
+    // At rest, or on its way there: no new tween per step.
+    const bool atRest =
+        m_ThisTransform->localEulerAngles.z == 0 && (!head || head->localScale.x == 1);
+    if (atRest || (m_Turn.Get() && m_TurnTarget == 0)) return;
+    m_TurnTarget = 0;
+    if (auto* old = m_Turn.Get()) old->Kill();
+    m_Turn = &tweens->Rotate(*m_ThisTransform, {0, 0, 0},
+                             {platform::GameTime::FixedDeltaTime * rotate_Speed});
+    StretchHead(1);
+}
+
+void FishController::StretchHead(float scaleX) {
+    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
+    if (!head || !tweens) return;
+    if (auto* old = m_Stretch.Get()) old->Kill();
+    platform::Transform* h = head;
+    m_Stretch =
+        &tweens->To([h] { return h->localScale.x; }, [h](float x) { h->localScale.x = x; }, scaleX,
+                    {platform::GameTime::FixedDeltaTime * rotate_Speed,
+                     platform::Ease::OutQuad,
+                     0,
+                     {},
+                     &h->Object()});
+}
+
+float FishController::GetRadius() const {
+    if (!m_useScaleAsSize) return m_radius;
+    const Vector3 scale = GetTransform().LossyScale();
+    return std::max(scale.x, scale.y);
+}
+
+void FishController::OnCollision(platform::GameObject& other) {
+    if (other.Tag() != Tags::obstacle) return;
+    canMove = false;
+    GetWorld().Destroy(Object());
+}
