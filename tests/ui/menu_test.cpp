@@ -28,7 +28,6 @@ namespace {
 class MenuTest : public GameFixture {
 protected:
     MenuTest() {
-        world.AddSystem(std::make_unique<platform::Input>());
         audio->LoadFolder(std::string(STARFLOE_BUILD_ASSETS) + "/audio");
         world.LoadSceneNow(kStartupScene);
         RunUntil(2.0);  // the menus are loaded at the end of this frame
