@@ -8,14 +8,17 @@
 
 class Obstacle;
 
-/// The obstacle pool: obstacles in play, and inactive ones waiting for reuse.
+/// The obstacle pool: obstacles in play, and inactive ones waiting for reuse. An obstacle is in
+/// at most one of the two lists; an entry turns null if its obstacle was destroyed.
 class ObstaclesManager : public platform::Component {
 public:
     /// The live pool, or null.
     static ObstaclesManager* Instance();
 
-    std::vector<Obstacle*> m_Obstacles;
-    std::vector<Obstacle*> m_Queues;
+    /// Obstacles in play, in the order they were added.
+    std::vector<platform::Ref<Obstacle>> m_Obstacles;
+    /// Inactive obstacles ready for reuse, in the order they came back.
+    std::vector<platform::Ref<Obstacle>> m_Queues;
 
     /// Starts the waves.
     void Spawn();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "hazards/obstacle_data.h"
@@ -9,6 +10,8 @@
 #include "platform/time/task.h"
 
 class GamePlay;
+class Obstacle;
+class ObstaclesManager;
 class OffsetMovement;
 class Player;
 
@@ -18,16 +21,20 @@ public:
     /// The live spawner, or null.
     static WavesManager* Instance();
 
-    /// Entry k-1 describes wave k.
+    /// Entry k-1 describes wave k; the last entry is never played.
     std::vector<ObstacleData> m_Datalist;
     /// The current wave's data; null before the first wave.
     const ObstacleData* m_CurrentData = nullptr;
+    /// The current wave number.
     Wave m_Wave = Wave::Waiting;
+    /// Obstacles released so far in the current wave.
     float m_TotalObstaclesThisWave = 0;
     /// Wave speed value before the first wave.
     float m_DefaultSpeed = 10;
-    GamePlay* m_GamePlay = nullptr;
-    OffsetMovement* offsetMovement = nullptr;
+    /// The run's HUD, looked up on the first frame.
+    platform::Ref<GamePlay> m_GamePlay;
+    /// The scrolling background; it picks a new direction at each new wave.
+    platform::Ref<OffsetMovement> offsetMovement;
 
     /// Moves to wave 1.
     void StartFirstWave();
@@ -46,5 +53,10 @@ protected:
     void OnFirstFrame() override;
 
 private:
+    platform::Vector3 BlackHoleSuperStart(const Player* target);
+    Obstacle* TakeObstacle(const std::string& name, ObstaclesManager* pool);
+    float RunSpeed() const;
+    float SpawnTime() const;
+
     static platform::Ref<WavesManager> m_Instance;
 };
