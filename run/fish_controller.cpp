@@ -56,15 +56,13 @@ void FishController::OnPhysicsStep() {
     const float direction =
         std::clamp(minAngleZ * (target - m_ThisTransform->localPosition.x), minAngleZ, maxAngleZ);
     const double step = platform::GameTime::FixedDeltaTime;
-    if (auto* old = m_Turn.Get()) old->Kill();
+    // As for the penguin: the newest tween wins, older ones fade out.
     m_TurnTarget = direction;
     m_Turn = &tweens->Rotate(*m_ThisTransform, {0, 0, direction}, {step * rotate_Speed});
     StretchHead(std::abs(direction) >= 0.5f * std::abs(minAngleZ) ? 1.3f : 1);
     platform::Transform* t = m_ThisTransform;
-    if (auto* old = m_MoveX.Get()) old->Kill();
-    m_MoveX =
-        &tweens->To([t] { return t->localPosition.x; }, [t](float x) { t->localPosition.x = x; },
-                    target, {step * speed, platform::Ease::OutQuad, 0, {}, &Object()});
+    tweens->To([t] { return t->localPosition.x; }, [t](float x) { t->localPosition.x = x; }, target,
+               {step * speed, platform::Ease::OutQuad, 0, {}, &Object()});
 }
 
 void FishController::DefaultRotation() {
@@ -75,7 +73,6 @@ void FishController::DefaultRotation() {
         m_ThisTransform->localEulerAngles.z == 0 && (!head || head->localScale.x == 1);
     if (atRest || (m_Turn.Get() && m_TurnTarget == 0)) return;
     m_TurnTarget = 0;
-    if (auto* old = m_Turn.Get()) old->Kill();
     m_Turn = &tweens->Rotate(*m_ThisTransform, {0, 0, 0},
                              {platform::GameTime::FixedDeltaTime * rotate_Speed});
     StretchHead(1);
@@ -84,15 +81,13 @@ void FishController::DefaultRotation() {
 void FishController::StretchHead(float scaleX) {
     auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
     if (!head || !tweens) return;
-    if (auto* old = m_Stretch.Get()) old->Kill();
     platform::Transform* h = head;
-    m_Stretch =
-        &tweens->To([h] { return h->localScale.x; }, [h](float x) { h->localScale.x = x; }, scaleX,
-                    {platform::GameTime::FixedDeltaTime * rotate_Speed,
-                     platform::Ease::OutQuad,
-                     0,
-                     {},
-                     &h->Object()});
+    tweens->To([h] { return h->localScale.x; }, [h](float x) { h->localScale.x = x; }, scaleX,
+               {platform::GameTime::FixedDeltaTime * rotate_Speed,
+                platform::Ease::OutQuad,
+                0,
+                {},
+                &h->Object()});
 }
 
 float FishController::GetRadius() const {

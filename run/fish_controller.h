@@ -43,8 +43,6 @@ private:
     void DefaultRotation();
     void StretchHead(float scaleX);
 
-    platform::Ref<platform::Tween> m_MoveX;
     platform::Ref<platform::Tween> m_Turn;
-    platform::Ref<platform::Tween> m_Stretch;
     float m_TurnTarget = 0;
 };

@@ -83,17 +83,15 @@ void Player::OnPhysicsStep() {
 
     const float targetX = std::clamp(lastPlayerPosition.x + (to.x - from.x), minX, maxX);
     RotateFollowX(targetX - at.x);
-    // Each step's tween replaces the last, so the penguin eases toward the finger's offset.
-    if (Tween* old = m_MoveX.Get()) old->Kill();
-    m_MoveX =
-        &tweens->To([t] { return t->localPosition.x; }, [t](float x) { t->localPosition.x = x; },
-                    targetX, {duration, platform::Ease::OutQuad, 0, {}, &Object()});
+    // A new tween every step; the newest is applied last, so it wins while older ones fade
+    // out. Killing the older ones would stall the penguin, as a tween first moves in the frame
+    // after the one that made it.
+    tweens->To([t] { return t->localPosition.x; }, [t](float x) { t->localPosition.x = x; },
+               targetX, {duration, platform::Ease::OutQuad, 0, {}, &Object()});
 
     const float targetY = std::clamp(lastPlayerPosition.y + (to.y - from.y), minY, maxY);
-    if (Tween* old = m_MoveY.Get()) old->Kill();
-    m_MoveY =
-        &tweens->To([t] { return t->localPosition.y; }, [t](float y) { t->localPosition.y = y; },
-                    targetY, {duration, platform::Ease::OutQuad, 0, {}, &Object()});
+    tweens->To([t] { return t->localPosition.y; }, [t](float y) { t->localPosition.y = y; },
+               targetY, {duration, platform::Ease::OutQuad, 0, {}, &Object()});
 }
 
 void Player::RotateFollowX(float deltaX) {
@@ -115,7 +113,6 @@ void Player::DefaultRotation() {
 void Player::TurnTo(float angleZ) {
     auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
     if (!tweens || !m_ThisTransform) return;
-    if (Tween* old = m_Turn.Get()) old->Kill();
     const double duration = platform::GameTime::FixedDeltaTime * rotate_Speed;
     m_TurnTarget = angleZ;
     m_Turn = &tweens->Rotate(*m_ThisTransform, {0, 0, angleZ}, {duration});

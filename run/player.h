@@ -93,8 +93,6 @@ private:
     platform::Task PlayerRevivalAction();
 
     using Tween = platform::Tween;
-    platform::Ref<Tween> m_MoveX;
-    platform::Ref<Tween> m_MoveY;
     platform::Ref<Tween> m_Turn;
     float m_TurnTarget = 0;
 

@@ -28,6 +28,7 @@ protected:
         s.clock = &clock;
         s.audio = audio.get();
         s.headless = true;
+        s.assets = std::filesystem::path(STARFLOE_SOURCE_DIR) / "assets";
         world.AddSystem(std::make_unique<platform::TweenManager>(world));
         world.AddSystem(std::make_unique<platform::PhysicsSystem>(world));
         input = &world.AddSystem(std::make_unique<platform::Input>());

@@ -18,7 +18,8 @@ class RunFixture : public GameFixture {
 protected:
     void StartRun(double dt = 1.0 / 60) {
         audio->LoadFolder(std::string(STARFLOE_BUILD_ASSETS) + "/audio");
-        world.LoadSceneNow(kStartupScene);
+        // A test may have started the game already, to change the profile first.
+        if (world.ActiveSceneIndex() < 0) world.LoadSceneNow(kStartupScene);
         RunUntil(2.6, dt);  // past the second request for the menus, at 2.5 s
         ASSERT_EQ(world.ActiveSceneIndex(), kMenuScene);
         UIsManager::Instance()->DisplayScreen(Screens::gamePlay);
