@@ -26,7 +26,7 @@ Task::promise_type::Awaiter Task::promise_type::await_transform(WaitSeconds w) {
     return {*this};
 }
 
-Task::promise_type::Awaiter Task::promise_type::await_transform(WaitUntil w) {
+Task::promise_type::Awaiter Task::promise_type::await_transform(WaitUntil&& w) {
     wait = {};
     wait.kind = TaskWait::Kind::Condition;
     wait.condition = std::move(w.condition);

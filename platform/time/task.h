@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace platform {
@@ -16,6 +17,14 @@ struct WaitSeconds {
 };
 /// Wait until the condition holds; checked once a frame, from the next frame on.
 struct WaitUntil {
+    /// `condition` may capture only plain values (pointers, references, numbers): GCC 12
+    /// destroys the temporaries of a co_await expression twice, which would free a captured
+    /// Ref or string twice. Read such things through `this` instead.
+    template <class F>
+    WaitUntil(F condition) : condition(std::move(condition)) {  // NOLINT: made in co_await
+        static_assert(std::is_trivially_destructible_v<F>,
+                      "a WaitUntil condition may capture only plain values");
+    }
     std::function<bool()> condition;
 };
 /// Wait for the next frame.
@@ -54,7 +63,7 @@ public:
             void await_resume() const noexcept {}
         };
         Awaiter await_transform(WaitSeconds w);
-        Awaiter await_transform(WaitUntil w);
+        Awaiter await_transform(WaitUntil&& w);
         Awaiter await_transform(NextFrame);
         Awaiter await_transform(EndOfFrame);
     };

@@ -7,49 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/game_process.h"
-#include "tests/support/test_files.h"
+#include "tests/support/headless_game.h"
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-class MenuRun : public ::testing::Test {
-protected:
-    const testsupport::TempDir dir{"starfloe-menus"};
-
-    std::string Run(const std::string& script, const std::string& captures, double quitAfter,
-                    const std::string& size = "540x960") {
-        const fs::path scriptFile = dir.Write("script.txt", script);
-        testsupport::RunResult run =
-            testsupport::RunGame("--headless --seed 3 --size " + size + " --data-dir " +
-                                 (dir.path / "data").string() + " --script " + scriptFile.string() +
-                                 " --quit-after " + std::to_string(quitAfter) + " " + captures);
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        return run.output;
-    }
-    std::string Dump(double at, const char* name) const {
-        return "--dump-ui " + std::to_string(at) + ":" + (dir.path / name).string();
-    }
-    json Load(const char* name) const {
-        return json::parse(testsupport::ReadFile(dir.path / name), nullptr, false);
-    }
-    static std::optional<json> Find(const json& dump, const std::string& name) {
-        if (!dump.is_object()) return std::nullopt;
-        for (const json& o : dump["objects"]) {
-            if (o.value("name", "") == name) return o;
-        }
-        return std::nullopt;
-    }
-    // A script line tapping the middle of a dumped object.
-    static std::string TapLine(double at, const json& object) {
-        const json& r = object["rect"];
-        const double x = r[0].get<double>() + r[2].get<double>() / 2;
-        const double y = r[1].get<double>() + r[3].get<double>() / 2;
-        return std::to_string(at) + " tap " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    }
-};
+class MenuRun : public testsupport::HeadlessGame {};
 
 }  // namespace
 
@@ -75,7 +39,7 @@ TEST_F(MenuRun, TapsFoundInTheDumpOpenAndCloseTheSettingsAndTheBackKeyAsksToQuit
     auto dialog = Find(settings, "DialogueSetting");
     ASSERT_TRUE(dialog.has_value());
     EXPECT_FALSE(Find(settings, "btnGo")->value("interactable", true));
-    EXPECT_TRUE(fs::exists(dir.path / "settings.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "settings.png"));
 
     auto close = Find(settings, "btnClose");
     ASSERT_TRUE(close.has_value());

@@ -28,6 +28,12 @@ public:
         co_await WaitUntil{[&flag] { return flag; }};
         Note("until:done");
     }
+    // A condition, then a second wait: each wait frees the last one's condition once.
+    Task UntilThenSeconds(const bool& flag) {
+        co_await WaitUntil{[&flag] { return flag; }};
+        co_await WaitSeconds{0.1};
+        Note("until:then seconds");
+    }
     Task DeactivateSelf() {
         co_await NextFrame{};
         Object().SetActive(false);
@@ -91,6 +97,12 @@ TEST_F(TaskWorld, ConditionIsCheckedFromTheNextFrame) {
     EXPECT_TRUE(std::find(j.begin(), j.end(), "0 until:done") == j.end());
     Frames(1);
     EXPECT_TRUE(std::find(j.begin(), j.end(), "0 until:done") != j.end());
+
+    worker.StartTask(worker.UntilThenSeconds(flag));
+    Frames(3);
+    EXPECT_TRUE(std::any_of(j.begin(), j.end(), [](const std::string& e) {
+        return e.ends_with("until:then seconds");
+    }));
 }
 
 TEST_F(TaskWorld, StoppingOneOrAllAndDeactivationEndTasks) {
