@@ -42,6 +42,33 @@ std::vector<TileRun> TileRuns(float offset, float repeats) {
     return runs;
 }
 
+void DrawUprightPieces(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Color tint, Vector3 screen,
+                       float widthPx, float heightPx, const std::vector<TileRun>& across,
+                       const std::vector<TileRun>& up) {
+    // Upright pieces are plain scaled copies, which a software renderer draws far faster than
+    // textured triangles (the scrolling space covers the whole screen every frame).
+    int texW = 0, texH = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH);
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    const float left = screen.x - widthPx / 2;
+    const float bottom = screen.y + heightPx / 2;
+    for (const TileRun& x : across) {
+        const int srcX0 = static_cast<int>(std::lround(x.texFrom * texW));
+        const int srcX1 = static_cast<int>(std::lround(x.texTo * texW));
+        for (const TileRun& y : up) {
+            // Texture rows run downwards, v runs up.
+            const int srcY0 = static_cast<int>(std::lround((1 - y.texTo) * texH));
+            const int srcY1 = static_cast<int>(std::lround((1 - y.texFrom) * texH));
+            if (srcX1 <= srcX0 || srcY1 <= srcY0) continue;
+            const SDL_Rect src{srcX0, srcY0, srcX1 - srcX0, srcY1 - srcY0};
+            const SDL_FRect dst{left + x.from * widthPx, bottom - y.to * heightPx,
+                                (x.to - x.from) * widthPx, (y.to - y.from) * heightPx};
+            SDL_RenderCopyF(renderer, texture, &src, &dst);
+        }
+    }
+}
+
 }  // namespace
 
 void SpriteRenderer::OnCreate() {
@@ -123,11 +150,28 @@ void SpriteRenderer::Draw(DrawContext& context, const Camera& camera) {
     const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
     if (angle == 0 && flip == 0) {
         SDL_RenderCopyF(context.renderer, texture, nullptr, &dst);
-    } else {
-        // The world turns counter-clockwise with y up; SDL turns clockwise with y down.
-        SDL_RenderCopyExF(context.renderer, texture, nullptr, &dst, -angle, nullptr,
-                          static_cast<SDL_RendererFlip>(flip));
+        return;
     }
+    // Turned or mirrored: two textured triangles. A software renderer would otherwise build a
+    // turned copy of the whole picture every frame, even of the parts off screen (a laser beam
+    // crossing the screen cost 8 ms a frame that way).
+    const float radians = angle * std::numbers::pi_v<float> / 180;
+    const float cosA = std::cos(radians);
+    const float sinA = std::sin(radians);
+    m_Vertices.clear();
+    for (const auto& [u, v] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}}) {
+        const float lx = (u - 0.5f) * widthPx * (mirrorX ? -1.0f : 1.0f);
+        const float ly = (v - 0.5f) * heightPx * (mirrorY ? -1.0f : 1.0f);
+        SDL_Vertex vertex;
+        vertex.position = {screen.x + lx * cosA - ly * sinA, screen.y - (lx * sinA + ly * cosA)};
+        vertex.color = tint;
+        vertex.tex_coord = {u, 1 - v};
+        m_Vertices.push_back(vertex);
+    }
+    static constexpr int kQuad[] = {0, 1, 2, 0, 2, 3};
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_RenderGeometry(context.renderer, texture, m_Vertices.data(), 4, kQuad, 6);
 }
 
 void SpriteRenderer::DrawTiled(SDL_Renderer* renderer, SDL_Texture* texture, Vector3 screen,
@@ -137,6 +181,10 @@ void SpriteRenderer::DrawTiled(SDL_Renderer* renderer, SDL_Texture* texture, Vec
     // with its own part of the texture.
     const auto across = TileRuns(textureOffset.x, std::clamp(std::abs(tiling.x), 1e-3f, MaxTiling));
     const auto up = TileRuns(textureOffset.y, std::clamp(std::abs(tiling.y), 1e-3f, MaxTiling));
+    if (angleDeg == 0 && !mirrorX && !mirrorY) {
+        DrawUprightPieces(renderer, texture, color.ToSDL(), screen, widthPx, heightPx, across, up);
+        return;
+    }
     const float radians = angleDeg * std::numbers::pi_v<float> / 180;
     const float cosA = std::cos(radians);
     const float sinA = std::sin(radians);
