@@ -26,7 +26,10 @@ enum class Wave : int32_t {
 /// One wave as designers wrote it: the obstacle templates it may release (by template name; a
 /// name listed twice is picked twice as often), its speed value and how many it releases.
 struct ObstacleData {
+    /// Names of the obstacle templates the wave picks from at random.
     std::vector<std::string> m_List;
+    /// The wave speed value w: obstacles fall at 5 / w units per second, gaps grow with w.
     float m_Speed = 5;
+    /// How many obstacles the wave releases.
     int32_t m_Total = 20;
 };
