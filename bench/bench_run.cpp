@@ -156,22 +156,47 @@ BENCHMARK(BM_RunFrame)
     ->Args({1080, 1920, 1})
     ->Unit(benchmark::kMillisecond);
 
+// A pointer event in this frame, as the application feeds them.
+void Pointer(platform::Input& input, Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.x = x;
+        e.button.y = y;
+    }
+    input.HandleEvent(e);
+}
+
+// Arg: 1 while a finger drags the penguin to and fro, 0 with no input.
 void BM_WarmRunFrameAllocations(benchmark::State& state) {
+    const bool drag = state.range(0) != 0;
     RunWorld run(540, 960, false);
     run.Untouchable();
     run.Busy();
+    if (drag) {
+        run.input->BeginFrame();
+        Pointer(*run.input, SDL_MOUSEBUTTONDOWN, 270, 760);
+        run.world.RunFrame(kFrame);
+    }
     run.Frames(120);
     long allocations = 0;
     long frames = 0;
     for (auto _ : state) {
+        run.input->BeginFrame();
+        if (drag)
+            Pointer(*run.input, SDL_MOUSEMOTION, 100 + static_cast<int>(frames * 7 % 340), 760);
         const long before = g_Allocations.load();
-        run.Frames(1);
+        run.world.RunFrame(kFrame);
         allocations += g_Allocations.load() - before;
         ++frames;
     }
     state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
 }
-BENCHMARK(BM_WarmRunFrameAllocations)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WarmRunFrameAllocations)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A minute of play as a headless run makes it: no drawing, a finger sweeping side to side.
 void BM_MinuteOfHeadlessPlay(benchmark::State& state) {
@@ -181,19 +206,9 @@ void BM_MinuteOfHeadlessPlay(benchmark::State& state) {
         run->Untouchable();
         state.ResumeTiming();
         for (int frame = 0; frame < 3600; ++frame) {
-            SDL_Event e{};
-            e.type = frame == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEMOTION;
-            e.button.button = SDL_BUTTON_LEFT;
-            const int x = 100 + (frame * 7) % 340;
-            if (frame == 0) {
-                e.button.x = x;
-                e.button.y = 760;
-            } else {
-                e.motion.x = x;
-                e.motion.y = 760;
-            }
             run->input->BeginFrame();
-            run->input->HandleEvent(e);
+            Pointer(*run->input, frame == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEMOTION,
+                    100 + (frame * 7) % 340, 760);
             run->world.RunFrame(kFrame);
         }
         state.PauseTiming();

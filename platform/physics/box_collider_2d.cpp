@@ -5,6 +5,8 @@
 namespace platform {
 
 std::vector<Collider2D::Piece> BoxCollider2D::BuildPieces(Vector2 scale) const {
+    m_BuiltSize = size;
+    m_BuiltOffset = offset;
     const Vector2 centre{offset.x * scale.x, offset.y * scale.y};
     const float hx = std::fabs(size.x * scale.x) / 2;
     const float hy = std::fabs(size.y * scale.y) / 2;

@@ -14,6 +14,11 @@ public:
 
 protected:
     std::vector<Piece> BuildPieces(Vector2 scale) const override;
+    bool ShapeChanged() const override { return size != m_BuiltSize || offset != m_BuiltOffset; }
+
+private:
+    mutable Vector2 m_BuiltSize;
+    mutable Vector2 m_BuiltOffset;
 };
 
 }  // namespace platform

@@ -32,10 +32,13 @@ void Collider2D::SetEnabled(bool enabled) {
     ++m_Revision;
 }
 
-std::vector<Collider2D::Piece> Collider2D::Pieces(Vector2 scale) const {
-    std::vector<Piece> pieces = BuildPieces(scale);
-    std::erase_if(pieces, [](const Piece& p) { return !IsUsable(p); });
-    return pieces;
+const std::vector<Collider2D::Piece>& Collider2D::Pieces(Vector2 scale) const {
+    if (m_PiecesBuilt && scale == m_PiecesScale && !ShapeChanged()) return m_Pieces;
+    m_Pieces = BuildPieces(scale);
+    std::erase_if(m_Pieces, [](const Piece& p) { return !IsUsable(p); });
+    m_PiecesScale = scale;
+    m_PiecesBuilt = true;
+    return m_Pieces;
 }
 
 }  // namespace platform

@@ -23,18 +23,24 @@ public:
     /// True while the collider takes part in physics.
     bool IsEnabled() const { return m_Enabled; }
 
-    /// The outlines for the object's lossy `scale`; empty when the shape cannot be used.
-    std::vector<Piece> Pieces(Vector2 scale) const;
+    /// The outlines for the object's lossy `scale`; empty when the shape cannot be used. Kept
+    /// until the scale or the shape changes, as the physics system asks at every step.
+    const std::vector<Piece>& Pieces(Vector2 scale) const;
 
 protected:
     /// The shape's outlines before validation; subclasses log their own refusals.
     virtual std::vector<Piece> BuildPieces(Vector2 scale) const = 0;
+    /// True when the shape's settings differ from those of the last BuildPieces.
+    virtual bool ShapeChanged() const = 0;
 
 private:
     friend class PhysicsSystem;
 
     bool m_Enabled = true;
     unsigned m_Revision = 0;
+    mutable std::vector<Piece> m_Pieces;
+    mutable Vector2 m_PiecesScale;
+    mutable bool m_PiecesBuilt = false;
 };
 
 }  // namespace platform

@@ -83,7 +83,8 @@ void PhysicsSystem::OnPhysicsStep() {
 }
 
 void PhysicsSystem::Sync() {
-    std::vector<Collider2D*> live = m_World.FindComponents<Collider2D>();
+    std::vector<Collider2D*>& live = m_Live;
+    m_World.FindComponents(live);
     std::erase_if(live, [](const Collider2D* c) { return !WantsBody(*c); });
     // Colliders that stopped working first, so that a rebuilt body starts clean.
     for (auto& [collider, record] : m_Colliders) {
@@ -113,7 +114,7 @@ void PhysicsSystem::SyncCollider(Collider2D& collider, ColliderRecord& record) {
     if (auto it = m_Bodies.find(&object); it != m_Bodies.end() && it->second.dynamic != dynamic)
         DropBody(object);
     const Vector3 scale = object.GetTransform().LossyScale();
-    std::vector<Collider2D::Piece> pieces = collider.Pieces(scale.XY());
+    const std::vector<Collider2D::Piece>& pieces = collider.Pieces(scale.XY());
     if (record.revision != collider.m_Revision || record.trigger != collider.isTrigger ||
         pieces.size() != record.fixtures.size()) {
         DropFixtures(record);
@@ -142,7 +143,7 @@ void PhysicsSystem::SyncCollider(Collider2D& collider, ColliderRecord& record) {
     }
     if (!fresh) body.SetTransform(body.GetPosition(), body.GetAngle());
     record.body = &body;
-    record.pieces = std::move(pieces);
+    record.pieces = pieces;
     record.trigger = collider.isTrigger;
     body.ResetMassData();
 }

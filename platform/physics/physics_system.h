@@ -96,6 +96,8 @@ private:
     b2World m_Physics;
     std::map<const Collider2D*, ColliderRecord> m_Colliders;
     std::map<const GameObject*, BodyRecord> m_Bodies;
+    // The working colliders of this step; kept so that a step allocates nothing.
+    std::vector<Collider2D*> m_Live;
     // Objects with a body, in scene order, so that runs with the same input stay the same.
     std::vector<GameObject*> m_Order;
 };

@@ -27,6 +27,7 @@ bool IsConvex(const std::vector<Vector2>& p) {
 }  // namespace
 
 std::vector<Collider2D::Piece> PolygonCollider2D::BuildPieces(Vector2 scale) const {
+    m_Built = points;
     if (points.size() < 3 || !IsConvex(points)) {
         // Once per outline: the physics system asks again at every step.
         if (points != m_Refused) {

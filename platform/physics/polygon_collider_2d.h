@@ -14,9 +14,11 @@ public:
 
 protected:
     std::vector<Piece> BuildPieces(Vector2 scale) const override;
+    bool ShapeChanged() const override { return points != m_Built; }
 
 private:
     mutable std::vector<Vector2> m_Refused;
+    mutable std::vector<Vector2> m_Built;
 };
 
 }  // namespace platform

@@ -172,20 +172,21 @@ GameObject* World::Clone(std::string_view name, GameObject* parent) {
 }
 
 void World::VisitActive(const std::function<void(GameObject&)>& visit) const {
-    // Objects still being built count as active when they will be, so that creation hooks
-    // can find what their builder made after them.
-    std::function<void(GameObject&, bool)> walk = [&](GameObject& o, bool parentVisible) {
-        const bool visible = o.m_ActiveInHierarchy ||
-                             (o.m_Pending && o.m_ActiveSelf && parentVisible && !o.m_Destroying);
-        if (!visible) return;
-        visit(o);
-        for (const auto& child : o.m_Children) walk(*child, true);
-    };
     for (bool surviving : {false, true}) {
         for (const auto& root : m_Roots) {
-            if (root->m_Surviving == surviving) walk(*root, true);
+            if (root->m_Surviving == surviving) Walk(*root, true, visit);
         }
     }
+}
+
+void World::Walk(GameObject& o, bool parentVisible, const std::function<void(GameObject&)>& visit) {
+    // Objects still being built count as active when they will be, so that creation hooks
+    // can find what their builder made after them.
+    const bool visible = o.m_ActiveInHierarchy ||
+                         (o.m_Pending && o.m_ActiveSelf && parentVisible && !o.m_Destroying);
+    if (!visible) return;
+    visit(o);
+    for (const auto& child : o.m_Children) Walk(*child, true, visit);
 }
 
 GameObject* World::FindObject(std::string_view name) const {

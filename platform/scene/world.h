@@ -98,12 +98,19 @@ public:
     template <class T>
     std::vector<T*> FindComponents() const {
         std::vector<T*> all;
-        VisitActive([&](GameObject& o) {
+        FindComponents(all);
+        return all;
+    }
+    /// The same into `all` (cleared first), so that a caller that asks every frame can keep
+    /// one vector and allocate nothing.
+    template <class T>
+    void FindComponents(std::vector<T*>& all) const {
+        all.clear();
+        VisitActive([&all](GameObject& o) {
             for (const auto& c : o.Components()) {
                 if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_Dead) all.push_back(t);
             }
         });
-        return all;
     }
     /// The first object active in the hierarchy with this name, or null.
     GameObject* FindObject(std::string_view name) const;
@@ -180,6 +187,8 @@ private:
     void CollectPostOrder(GameObject& object, std::vector<GameObject*>& out);
     std::vector<std::unique_ptr<GameObject>>& OwnerList(GameObject& object);
     void VisitActive(const std::function<void(GameObject&)>& visit) const;
+    static void Walk(GameObject& o, bool parentVisible,
+                     const std::function<void(GameObject&)>& visit);
     template <class Hook>
     void ForEachLive(Hook hook);
 

@@ -174,7 +174,9 @@ void UIInput::Keyboard(const Input& input) {
 void UIInput::OnUpdate() {
     const Input* input = m_World.GetSystem<Input>();
     if (!input) return;
-    for (Canvas* canvas : m_World.FindComponents<Canvas>())
+    // Kept vectors: this runs every frame and should allocate nothing.
+    m_World.FindComponents(m_Canvases);
+    for (Canvas* canvas : m_Canvases)
         canvas->SetScreenSize(input->OutputWidth(), input->OutputHeight());
 
     for (const Touch& touch : input->Touches()) {
@@ -222,7 +224,8 @@ void UIInput::OnUpdate() {
     const Vector2 wheel = input->MouseWheel();
     if (wheel.x != 0 || wheel.y != 0) Wheel(input->MousePosition(), wheel);
     Keyboard(*input);
-    for (Selectable* s : m_World.FindComponents<Selectable>()) s->ApplyLooks();
+    m_World.FindComponents(m_Selectables);
+    for (Selectable* s : m_Selectables) s->ApplyLooks();
 }
 
 }  // namespace platform

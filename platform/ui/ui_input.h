@@ -11,6 +11,7 @@
 namespace platform {
 
 class Canvas;
+class Selectable;
 class Graphic;
 class Input;
 class World;
@@ -67,6 +68,8 @@ private:
 
     World& m_World;
     std::vector<Pointer> m_Pointers;
+    std::vector<Canvas*> m_Canvases;
+    std::vector<Selectable*> m_Selectables;
     Ref<PointerHandler> m_Selected;
 };
 
