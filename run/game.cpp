@@ -112,6 +112,7 @@ void Game::Resume() {
 }
 
 void Game::EndGame() {
+    if (m_Player && m_Player->untouchable) return;  // QA: the hit is ignored
     StartTask(EndGameTask());
 }
 

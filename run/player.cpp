@@ -6,6 +6,7 @@
 #include "app/sound_manager.h"
 #include "hazards/tags.h"
 #include "platform/input/input.h"
+#include "platform/log/log.h"
 #include "platform/physics/polygon_collider_2d.h"
 #include "platform/render/camera.h"
 #include "platform/render/particle_system.h"
@@ -13,6 +14,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/instance.h"
 #include "platform/scene/world.h"
+#include "platform/settings/settings.h"
 #include "platform/tween/tween_manager.h"
 #include "run/calculation.h"
 #include "run/drag_input.h"
@@ -28,6 +30,10 @@ Player* Player::Instance() {
 }
 
 void Player::OnFirstFrame() {
+    if (const platform::Settings* settings = GetWorld().Services().settings) {
+        untouchable = settings->GetBool("qa.untouchable", false);
+        if (untouchable) platform::Log::Warning("qa.untouchable: hits are ignored in this run");
+    }
     if (surf) surSpriteRender = surf->Object().GetComponent<platform::SpriteRenderer>();
     typeMove = MovementType::MOBILE;
     IsReady();
@@ -135,6 +141,10 @@ float Player::GetRadius() const {
 }
 
 void Player::PlayerDieEffectNSound() {
+    if (untouchable) {
+        canMove = true;  // the hazard stopped the steering
+        return;
+    }
     canMove = false;
     if (!deathParticle.empty()) {
         if (platform::GameObject* burst = GetWorld().Clone(deathParticle)) {

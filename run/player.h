@@ -64,6 +64,9 @@ public:
     bool m_useScaleAsSize = true;
     float m_radius = 0.1f;
     float m_strength = 1;
+    /// QA only (setting "qa.untouchable"): hits are ignored, so that a scripted run can play
+    /// for as long as it likes.
+    bool untouchable = false;
 
     /// The death effect: input off, burst, board and body hidden, explosion sound.
     void PlayerDieEffectNSound();
