@@ -13,7 +13,14 @@ float OffsetMovement::GetSpeed() const {
 
 void OffsetMovement::OnFirstFrame() {
     if (mat) mat->textureOffset = {0, 0};
+    Share();
     direction = {0, 1};
+}
+
+void OffsetMovement::Share() {
+    for (platform::SpriteRenderer* r : sharedWith) {
+        if (r && mat) r->textureOffset = mat->textureOffset;
+    }
 }
 
 void OffsetMovement::OnPhysicsStep() {
@@ -23,6 +30,7 @@ void OffsetMovement::OnPhysicsStep() {
     // default picks that is straight down the screen, the way the obstacles fall.
     const float step = static_cast<float>(platform::GameTime::FixedDeltaTime) / s;
     mat->textureOffset = mat->textureOffset + platform::Vector2{direction.x * step, step};
+    Share();
 }
 
 void OffsetMovement::ChangeEffectMovement() {

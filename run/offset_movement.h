@@ -19,6 +19,9 @@ public:
 
     /// The tiled background whose texture offset scrolls.
     platform::SpriteRenderer* mat = nullptr;
+    /// Further renderers that share mat's texture (the copies that fill wide windows); they
+    /// scroll with it.
+    std::vector<platform::SpriteRenderer*> sharedWith;
     platform::Vector2 offset;
     /// The horizontal parts a new direction is picked from.
     std::vector<int> offsets{0, 0};
@@ -42,5 +45,6 @@ protected:
     void OnPhysicsStep() override;
 
 private:
+    void Share();
     platform::Task Movement(float time);
 };

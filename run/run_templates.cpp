@@ -201,16 +201,26 @@ void BuildRunScene(World& world, const OutfitSprites& outfit) {
     camera.orthographicSize = 9.6f;
     camera.backgroundColor = Color::FromRGBA8(8, 8, 30);
 
-    // Space scrolls behind everything; three tiles across cover wide windows.
+    // Space scrolls behind everything. Wide windows see copies beside it, mirrored next to
+    // the middle one so that the edges meet without a seam.
     GameObject& background = world.CreateObject("Background");
-    auto& space = background.AddComponent<SpriteRenderer>();
-    space.sprite = "bg_space_tile";
-    space.size = Vector2{10.8f * 3, 19.2f};
-    space.tiled = true;
-    space.tiling = {3, 1};
-    space.sortingOrder = -100;
     auto& scroll = background.AddComponent<OffsetMovement>();
-    scroll.mat = &space;
+    for (int i = -2; i <= 2; ++i) {
+        GameObject& piece = i == 0 ? background : world.CreateObject("Side", &background);
+        // A hair of overlap hides the soft edge column of the art.
+        piece.GetTransform().localPosition = {10.76f * static_cast<float>(i), 0, 0};
+        auto& space = piece.AddComponent<SpriteRenderer>();
+        space.sprite = "bg_space_tile";
+        space.size = Vector2{10.8f, 19.2f};
+        space.tiled = true;
+        space.sortingOrder = -100;
+        space.flipX = i % 2 != 0;
+        if (i == 0) {
+            scroll.mat = &space;
+        } else {
+            scroll.sharedWith.push_back(&space);
+        }
+    }
 
     Player& player = BuildPenguin(world, outfit);
     GameObject& controller = world.CreateObject("Game");
