@@ -16,16 +16,17 @@ class SpriteRenderer;
 /// The laser: aims at the penguin, charges with a faint warning beam, fires for 0.23 s, sleeps.
 class Laser : public platform::Component {
 public:
-    /// The warning beam.
+    /// The warning beam; found on the laser on creation.
     platform::SpriteRenderer* laserSpriteRenderer = nullptr;
     /// Shown during the charge.
     platform::SpriteRenderer* centerSpriteLaser = nullptr;
     /// The shot effect; follows the laser's position and rotation.
     platform::ParticleSystem* effect = nullptr;
-    /// The deadly area, on only during the shot.
+    /// The deadly area, on only during the shot; found on the laser on creation.
     platform::BoxCollider2D* boxCollider = nullptr;
     /// Applied to the warning beam at each emission.
     platform::Color color;
+    /// Scale the laser grows to during the charge.
     platform::Vector3 scaleTo{0.8f, 1.5f, 1.5f};
     /// Seconds of the charge.
     float timeScale = 1;
@@ -36,7 +37,7 @@ public:
 
     /// Aims and charges.
     void EmitMe();
-    /// Plays a frozen charge on.
+    /// Plays a frozen charge on; a charge that ended during the pause fires now.
     void ResumeLaser();
     /// Off, small, transparent and inactive.
     void Sleep();
@@ -51,4 +52,15 @@ protected:
 private:
     platform::Task ScaleDownTheLaser(float time);
     platform::Task SleepAfter(float seconds);
+    /// Holds the fade and the laser's tasks while the run is paused.
+    void Freeze();
+    /// Shows `color` on the warning beam.
+    void ApplyColor();
+    /// Ends the tweens of a charge that is not going to finish.
+    void KillCharge();
+
+    /// The charge ended while the run was paused: the tween is spent, so resuming fires the shot.
+    bool m_ChargedWhilePaused = false;
+    /// The growth of the current charge.
+    platform::Ref<platform::Tween> m_ScaleTween;
 };
