@@ -70,7 +70,7 @@ void WavesManager::StartFirstWave() {
 
 void WavesManager::GameStarting() {
     const Game* game = Game::Instance();
-    StartTask(Spawn(game ? game->m_Player : nullptr));
+    StartTask(Spawn(game ? game->m_Player.Get() : nullptr));
 }
 
 float WavesManager::GetSpeed() const {
@@ -80,7 +80,7 @@ float WavesManager::GetSpeed() const {
 platform::Vector3 WavesManager::SetPosBlackHoleSuper(Player* target) {
     if (!target) {
         const Game* game = Game::Instance();
-        target = game ? game->m_Player : nullptr;
+        target = game ? game->m_Player.Get() : nullptr;
     }
     return BlackHoleSuperStart(target);
 }

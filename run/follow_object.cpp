@@ -7,15 +7,16 @@
 #include "run/player.h"
 
 void FollowObject::OnLateUpdate() {
-    if (!target) {
+    Player* player = target.Get();
+    if (!player) {
         if (const Game* game = Game::Instance()) target = game->m_Player;
         return;
     }
     const platform::Vector3 desired =
-        platform::Vector3{0, target->GetTransform().Position().y, 0} + offset;
+        platform::Vector3{0, player->GetTransform().Position().y, 0} + offset;
     platform::Transform& t = GetTransform();
-    const float minX = target->minX;
-    const float maxX = target->maxX;
+    const float minX = player->minX;
+    const float maxX = player->maxX;
     switch (type) {
         case EType::follow_fish:
             t.SetPosition(desired);

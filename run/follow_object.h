@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/scene/component.h"
+#include "platform/scene/ref.h"
 #include "platform/scene/vector3.h"
 
 class Player;
@@ -14,7 +15,7 @@ public:
 
     float smoothSpeed = 0;
     /// The penguin; taken from the run controller when unset.
-    Player* target = nullptr;
+    platform::Ref<Player> target;
     /// Added to the followed position.
     platform::Vector3 offset;
     EType type = EType::follow_fish;

@@ -20,7 +20,7 @@ public:
     /// Set by GameOver: pausing is refused and spawning stops.
     bool isDead = false;
     /// The run's penguin.
-    Player* m_Player = nullptr;
+    platform::Ref<Player> m_Player;
     /// The speed factor of normal play.
     float m_SpeedStandard = 1;
     /// The current speed factor: standard in play, 0 while paused and after a hit.
