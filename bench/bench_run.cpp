@@ -27,6 +27,7 @@
 #include "platform/tween/tween_manager.h"
 #include "run/player.h"
 #include "run/surf.h"
+#include "tests/support/pointer_events.h"
 #include "ui/game_texts.h"
 #include "ui/screens.h"
 #include "ui/uis_manager.h"
@@ -156,21 +157,6 @@ BENCHMARK(BM_RunFrame)
     ->Args({1080, 1920, 1})
     ->Unit(benchmark::kMillisecond);
 
-// A pointer event in this frame, as the application feeds them.
-void Pointer(platform::Input& input, Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = x;
-        e.motion.y = y;
-    } else {
-        e.button.x = x;
-        e.button.y = y;
-    }
-    input.HandleEvent(e);
-}
-
 // Arg: 1 while a finger drags the penguin to and fro, 0 with no input.
 void BM_WarmRunFrameAllocations(benchmark::State& state) {
     const bool drag = state.range(0) != 0;
@@ -179,7 +165,7 @@ void BM_WarmRunFrameAllocations(benchmark::State& state) {
     run.Busy();
     if (drag) {
         run.input->BeginFrame();
-        Pointer(*run.input, SDL_MOUSEBUTTONDOWN, 270, 760);
+        testsupport::MouseEvent(*run.input, SDL_MOUSEBUTTONDOWN, 270, 760);
         run.world.RunFrame(kFrame);
     }
     run.Frames(120);
@@ -188,7 +174,8 @@ void BM_WarmRunFrameAllocations(benchmark::State& state) {
     for (auto _ : state) {
         run.input->BeginFrame();
         if (drag)
-            Pointer(*run.input, SDL_MOUSEMOTION, 100 + static_cast<int>(frames * 7 % 340), 760);
+            testsupport::MouseEvent(*run.input, SDL_MOUSEMOTION,
+                                    100 + static_cast<int>(frames * 7 % 340), 760);
         const long before = g_Allocations.load();
         run.world.RunFrame(kFrame);
         allocations += g_Allocations.load() - before;
@@ -207,8 +194,8 @@ void BM_MinuteOfHeadlessPlay(benchmark::State& state) {
         state.ResumeTiming();
         for (int frame = 0; frame < 3600; ++frame) {
             run->input->BeginFrame();
-            Pointer(*run->input, frame == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEMOTION,
-                    100 + (frame * 7) % 340, 760);
+            testsupport::MouseEvent(*run->input, frame == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEMOTION,
+                                    100 + (frame * 7) % 340, 760);
             run->world.RunFrame(kFrame);
         }
         state.PauseTiming();

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/scene/ref.h"
 #include "platform/scene/vector3.h"
-
-namespace platform {
-class Input;
-}
+#include "platform/scene/world.h"
+#include "platform/tween/tween_manager.h"
 
 enum class MovementType;
 
@@ -16,4 +17,34 @@ struct DragInput {
     static bool Read(const platform::Input& input, MovementType type, platform::Vector3 position,
                      platform::Vector3& firstTouch, platform::Vector3& lastTouch,
                      platform::Vector3& lastPlayerPosition);
+
+    /// The first frame of a steered component (the penguin, the fish controller): the drag is
+    /// forgotten, and `owner` flies to the start place over `seconds`; it reads input once it
+    /// has arrived.
+    template <class T>
+    static void FlyIn(T& owner, double seconds) {
+        owner.firstTouch = owner.lastTouch = {};
+        owner.canMove = false;
+        if (!owner.m_ThisTransform) owner.m_ThisTransform = &owner.GetTransform();
+        if (!owner.m_Camera) owner.m_Camera = platform::Camera::Main(owner.GetWorld());
+        auto* tweens = owner.GetWorld().template GetSystem<platform::TweenManager>();
+        if (!tweens) {
+            owner.canMove = true;
+            return;
+        }
+        platform::Ref<T> self(&owner);
+        tweens->LocalMove(*owner.m_ThisTransform, {0, -5, 0}, {seconds, platform::Ease::InOutBack})
+            .OnComplete([self] {
+                if (T* o = self.Get()) o->canMove = true;
+            });
+    }
+
+    /// Reads this frame's drag for `owner` while it may move; true when the drag ended.
+    template <class T>
+    static bool Update(T& owner) {
+        if (!owner.canMove || !owner.m_ThisTransform) return false;
+        const auto* input = owner.GetWorld().template GetSystem<platform::Input>();
+        return input && Read(*input, owner.typeMove, owner.m_ThisTransform->Position(),
+                             owner.firstTouch, owner.lastTouch, owner.lastPlayerPosition);
+    }
 };

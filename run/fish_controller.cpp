@@ -15,32 +15,14 @@ using platform::Vector3;
 
 void FishController::OnFirstFrame() {
     typeMove = MovementType::MOBILE;
-    firstTouch = lastTouch = {};
-    canMove = false;
-    if (!m_ThisTransform) m_ThisTransform = &GetTransform();
-    if (!m_Camera) m_Camera = platform::Camera::Main(GetWorld());
-    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
-    if (!tweens) {
-        canMove = true;
-        return;
-    }
-    platform::Ref<FishController> self(this);
-    tweens->LocalMove(*m_ThisTransform, {0, -5, 0}, {3, platform::Ease::InOutBack})
-        .OnComplete([self] {
-            if (FishController* f = self.Get()) f->canMove = true;
-        });
+    DragInput::FlyIn(*this, 3);
 }
 
 void FishController::OnUpdate() {
-    if (!canMove || !m_ThisTransform) return;
-    const auto* input = GetWorld().GetSystem<platform::Input>();
-    if (!input) return;
-    if (DragInput::Read(*input, typeMove, m_ThisTransform->Position(), firstTouch, lastTouch,
-                        lastPlayerPosition)) {
-        lastPlayerPosition = m_ThisTransform->Position();
-        firstTouch = lastTouch = {};
-        DefaultRotation();
-    }
+    if (!DragInput::Update(*this)) return;
+    lastPlayerPosition = m_ThisTransform->Position();
+    firstTouch = lastTouch = {};
+    DefaultRotation();
 }
 
 void FishController::OnPhysicsStep() {

@@ -47,30 +47,11 @@ void Player::OnFirstFrame() {
 }
 
 void Player::IsReady() {
-    ResetTouch();
-    canMove = false;
-    if (!m_ThisTransform) m_ThisTransform = &GetTransform();
-    if (!m_Camera) m_Camera = platform::Camera::Main(GetWorld());
-    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
-    if (!tweens) {
-        canMove = true;
-        return;
-    }
-    platform::Ref<Player> self(this);
-    tweens->LocalMove(*m_ThisTransform, {0, -5, 0}, {2.4, platform::Ease::InOutBack})
-        .OnComplete([self] {
-            if (Player* p = self.Get()) p->canMove = true;
-        });
+    DragInput::FlyIn(*this, 2.4);
 }
 
 void Player::OnUpdate() {
-    if (!canMove || !m_ThisTransform) return;
-    const auto* input = GetWorld().GetSystem<platform::Input>();
-    if (!input) return;
-    if (DragInput::Read(*input, typeMove, m_ThisTransform->Position(), firstTouch, lastTouch,
-                        lastPlayerPosition)) {
-        Reset();
-    }
+    if (DragInput::Update(*this)) Reset();
 }
 
 void Player::OnPhysicsStep() {

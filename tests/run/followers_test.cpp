@@ -10,6 +10,7 @@
 #include "run/follow_object.h"
 #include "run/offset_movement.h"
 #include "tests/run/run_fixture.h"
+#include "tests/support/pointer_events.h"
 
 namespace {
 
@@ -74,19 +75,9 @@ protected:
         fish = &fishObject.AddComponent<FishController>();
         fish->head = &world.CreateObject("head", &fishObject).GetTransform();
     }
-    void Mouse(Uint32 type, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = x;
-            e.motion.y = y;
-        } else {
-            e.button.x = x;
-            e.button.y = y;
-        }
+    void Mouse(Uint32 type, float x, float y) {
         input->BeginFrame();
-        input->HandleEvent(e);
+        testsupport::MouseEvent(*input, type, x, y);
         world.RunFrame(1.0 / 60);
     }
     void Frames(int n) {

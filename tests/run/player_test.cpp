@@ -10,6 +10,7 @@
 #include "run/penguin.h"
 #include "run/surf.h"
 #include "tests/run/run_fixture.h"
+#include "tests/support/pointer_events.h"
 
 namespace {
 
@@ -19,18 +20,8 @@ class PlayerTest : public RunFixture {
 protected:
     // A mouse event in this frame, then the frame, as the application feeds them.
     void Pointer(Uint32 type, float x, float y) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = static_cast<int>(x);
-            e.motion.y = static_cast<int>(y);
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = static_cast<int>(x);
-            e.button.y = static_cast<int>(y);
-        }
         input->BeginFrame();
-        input->HandleEvent(e);
+        testsupport::MouseEvent(*input, type, x, y);
         world.RunFrame(1.0 / 60);
     }
     void Frames(int n) {
