@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/scene/game_object.h"
+#include "platform/time/game_time.h"
 
 namespace platform {
 
@@ -60,7 +61,9 @@ bool Tween::Advance(double dt) {
     m_Elapsed += dt;
     const double duration = std::max(m_Def.duration, 0.0);
     while (true) {
-        const bool roundDone = m_Elapsed + 1e-9 >= duration;
+        // The same slack as the waits of tasks, so that a float duration such as 1.2f ends in
+        // the frame it is due and not one later.
+        const bool roundDone = m_Elapsed + GameTime::Epsilon >= duration;
         Apply(duration <= 0 ? 1.0f : static_cast<float>(std::min(m_Elapsed / duration, 1.0)));
         if (m_OnUpdate) m_OnUpdate();
         if (m_Killed) return false;

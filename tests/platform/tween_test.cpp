@@ -37,6 +37,13 @@ TEST_F(TweenWorld, ReachesItsEndOnTimeAndCompletesOnce) {
     EXPECT_EQ(value, 1);
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(tweens.Count(), 0u);
+
+    // A designer's 1.2 is 1.2000000477 as a float; it still ends in its 72nd frame at 60 fps.
+    def.duration = 1.2f;
+    Fade(0, def).OnComplete([&] { ++completed; });
+    world.RunFrame(1.0 / 60);
+    for (int i = 0; i < 72; ++i) world.RunFrame(1.0 / 60);
+    EXPECT_EQ(completed, 2);
 }
 
 TEST_F(TweenWorld, LoopsRestartOrAddUp) {
