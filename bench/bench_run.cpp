@@ -37,6 +37,11 @@ namespace {
 std::atomic<long> g_Allocations{0};
 }  // namespace
 
+// GCC sees the free() of memory from this operator new once both are inlined, and warns of a
+// mismatch that is none: they are the pair.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
     g_Allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
