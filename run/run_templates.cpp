@@ -208,7 +208,7 @@ void BuildRunScene(World& world, const OutfitSprites& outfit) {
     for (int i = -2; i <= 2; ++i) {
         GameObject& piece = i == 0 ? background : world.CreateObject("Side", &background);
         // A hair of overlap hides the soft edge column of the art.
-        piece.GetTransform().localPosition = {10.76f * static_cast<float>(i), 0, 0};
+        piece.GetTransform().localPosition = {10.8f * static_cast<float>(i), 0, 0};
         auto& space = piece.AddComponent<SpriteRenderer>();
         space.sprite = "bg_space_tile";
         space.size = Vector2{10.8f, 19.2f};

@@ -44,7 +44,7 @@ std::vector<TileRun> TileRuns(float offset, float repeats) {
 
 void DrawUprightPieces(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Color tint, Vector3 screen,
                        float widthPx, float heightPx, const std::vector<TileRun>& across,
-                       const std::vector<TileRun>& up) {
+                       const std::vector<TileRun>& up, bool mirrorX, bool mirrorY) {
     // Upright pieces are plain scaled copies, which a software renderer draws far faster than
     // textured triangles (the scrolling space covers the whole screen every frame).
     int texW = 0, texH = 0;
@@ -62,9 +62,27 @@ void DrawUprightPieces(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Color t
             const int srcY1 = static_cast<int>(std::lround((1 - y.texFrom) * texH));
             if (srcX1 <= srcX0 || srcY1 <= srcY0) continue;
             const SDL_Rect src{srcX0, srcY0, srcX1 - srcX0, srcY1 - srcY0};
-            const SDL_FRect dst{left + x.from * widthPx, bottom - y.to * heightPx,
-                                (x.to - x.from) * widthPx, (y.to - y.from) * heightPx};
-            SDL_RenderCopyF(renderer, texture, &src, &dst);
+            // A mirrored sprite shows each piece at the mirrored place, itself mirrored; copies
+            // fill to the last pixel, where triangles leave the far edge open.
+            // Edges land on whole pixels, shared by neighbours, so no gap opens between pieces.
+            const float u0 = mirrorX ? 1 - x.to : x.from;
+            const float u1 = mirrorX ? 1 - x.from : x.to;
+            const float v0 = mirrorY ? 1 - y.to : y.from;
+            const float v1 = mirrorY ? 1 - y.from : y.to;
+            const float x0 = std::round(left + u0 * widthPx);
+            const float x1 = std::round(left + u1 * widthPx);
+            const float y0 = std::round(bottom - v1 * heightPx);
+            const float y1 = std::round(bottom - v0 * heightPx);
+            if (x1 <= x0 || y1 <= y0) continue;
+            const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+            if (!mirrorX && !mirrorY) {
+                SDL_RenderCopyF(renderer, texture, &src, &dst);
+            } else {
+                const int flip =
+                    (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
+                SDL_RenderCopyExF(renderer, texture, &src, &dst, 0, nullptr,
+                                  static_cast<SDL_RendererFlip>(flip));
+            }
         }
     }
 }
@@ -116,9 +134,17 @@ void SpriteRenderer::Draw(DrawContext& context, const Camera& camera) {
     if (widthPx < 0.5f || heightPx < 0.5f || color.a <= 0) return;
 
     const Vector3 screen = camera.WorldToScreenPoint(GetTransform().Position());
-    const float reach = 0.5f * std::sqrt(widthPx * widthPx + heightPx * heightPx);
-    if (screen.x + reach < 0 || screen.y + reach < 0 || screen.x - reach > context.width ||
-        screen.y - reach > context.height) {
+    // How far the sprite reaches from its centre: its half size when upright, else the half
+    // diagonal. Pieces beside the screen (the space's side copies) are not drawn at all.
+    const bool upright = GetTransform().RotationZ() == 0;
+    const float diagonal = 0.5f * std::sqrt(widthPx * widthPx + heightPx * heightPx);
+    const float reachX = upright ? widthPx / 2 : diagonal;
+    const float reachY = upright ? heightPx / 2 : diagonal;
+    // Less than half a pixel on screen is nothing to draw (rounding puts a neighbour there).
+    constexpr float kHalfPixel = 0.5f;
+    if (screen.x + reachX <= kHalfPixel || screen.y + reachY <= kHalfPixel ||
+        screen.x - reachX >= context.width - kHalfPixel ||
+        screen.y - reachY >= context.height - kHalfPixel) {
         return;  // wholly off screen
     }
 
@@ -181,8 +207,9 @@ void SpriteRenderer::DrawTiled(SDL_Renderer* renderer, SDL_Texture* texture, Vec
     // with its own part of the texture.
     const auto across = TileRuns(textureOffset.x, std::clamp(std::abs(tiling.x), 1e-3f, MaxTiling));
     const auto up = TileRuns(textureOffset.y, std::clamp(std::abs(tiling.y), 1e-3f, MaxTiling));
-    if (angleDeg == 0 && !mirrorX && !mirrorY) {
-        DrawUprightPieces(renderer, texture, color.ToSDL(), screen, widthPx, heightPx, across, up);
+    if (angleDeg == 0) {
+        DrawUprightPieces(renderer, texture, color.ToSDL(), screen, widthPx, heightPx, across, up,
+                          mirrorX, mirrorY);
         return;
     }
     const float radians = angleDeg * std::numbers::pi_v<float> / 180;
