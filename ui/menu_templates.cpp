@@ -48,18 +48,6 @@ const char* const kDialogues[] = {
     DialogueString::createusername,
 };
 
-// A label whose text follows the language setting.
-platform::TextLabel& Localized(World& world, GameObject& parent, std::string name,
-                               const Language& text, float size, Color color,
-                               const F::Place& place) {
-    platform::TextLabel& label =
-        F::Caption(world, parent, std::move(name), text.english, size, color, place);
-    auto& convert = label.Object().AddComponent<ConvertLanguage>();
-    convert.contents = &label;
-    convert.languages = text;
-    return label;
-}
-
 // A screen filling the canvas, built inactive: its hooks run when it is first shown.
 GameObject& Screen(World& world, const char* name) {
     GameObject& screen = F::Rect(world, nullptr, name, F::Fill());
@@ -77,8 +65,8 @@ GameObject& BuildSplash(World& world, const GameTexts& texts) {
     F::AddImage(logo, "splash_logo");
     F::Caption(world, screen, "txtTitle", texts.Get("splash.title").english, 150, kGold,
                F::At({0.5f, 0.5f}, {0, -230}, {1000, 190}));
-    Localized(world, screen, "txtTagline", texts.Get("splash.tagline"), 60, kCream,
-              F::At({0.5f, 0.5f}, {0, -360}, {1000, 90}));
+    F::Localized(world, screen, "txtTagline", texts.Get("splash.tagline"), 60, kCream,
+                 F::At({0.5f, 0.5f}, {0, -360}, {1000, 90}));
     GameObject& version =
         F::Rect(world, &screen, "txtVersion", F::At({0.5f, 0}, {0, 70}, {800, 60}));
     auto& versionLabel = F::AddLabel(version, "", 36, kCream.WithAlpha(0.7f));
@@ -93,8 +81,8 @@ platform::Button& RoundButton(World& world, GameObject& parent, const char* name
     GameObject& glyph =
         F::Rect(world, &button.Object(), "icon", F::At({0.5f, 0.5f}, {0, 8}, {130, 130}));
     F::AddImage(glyph, icon);
-    Localized(world, button.Object(), "txtCaption", caption, 44, kCream,
-              F::At({0.5f, 0}, {0, -40}, {300, 70}));
+    F::Localized(world, button.Object(), "txtCaption", caption, 44, kCream,
+                 F::At({0.5f, 0}, {0, -40}, {300, 70}));
     return button;
 }
 
@@ -121,8 +109,9 @@ GameObject& BuildMain(World& world, const GameTexts& texts) {
         F::MakeButton(world, &row, "btnGo", "btn_go_0", F::At({0.5f, 0}, {0, 300}, {560, 240}));
     menu.btnGo = &go;
     menu.imgGo = dynamic_cast<platform::Image*>(go.TargetGraphic());
-    platform::TextLabel& label = Localized(world, go.Object(), "txtGo", texts.Get("menu.go"), 112,
-                                           kCream, F::At({0.5f, 0.5f}, {0, 18}, {520, 160}));
+    platform::TextLabel& label =
+        F::Localized(world, go.Object(), "txtGo", texts.Get("menu.go"), 112, kCream,
+                     F::At({0.5f, 0.5f}, {0, 18}, {520, 160}));
     menu.txtGo = &label;
     menu.txtGoOutLine = label.Object().GetComponent<platform::Outline>();
     menu.goButtons = {"btn_go_0", "btn_go_1"};
@@ -180,14 +169,14 @@ GameObject& BuildDialogueShell(World& world, const GameTexts& texts, const char*
     F::AddImage(panel, "dialog_panel", Color::White(), true);
     GameObject& header = F::Rect(world, &panel, "header", F::At({0.5f, 1}, {0, -40}, {760, 150}));
     F::AddImage(header, "dialog_header");
-    Localized(world, header, "txtTitle", texts.Get(std::string("dialog.") + name), 64, kCream,
-              F::At({0.5f, 0.5f}, {0, 10}, {700, 110}));
-    Localized(world, panel, "txtMessage", texts.Get("dialog.coming_soon"), 56, kCream,
-              F::At({0.5f, 0.5f}, {0, 40}, {760, 300}));
+    F::Localized(world, header, "txtTitle", texts.Get(std::string("dialog.") + name), 64, kCream,
+                 F::At({0.5f, 0.5f}, {0, 10}, {700, 110}));
+    F::Localized(world, panel, "txtMessage", texts.Get("dialog.coming_soon"), 56, kCream,
+                 F::At({0.5f, 0.5f}, {0, 40}, {760, 300}));
     platform::Button& close = F::MakeButton(world, &panel, "btnClose", "btn_primary",
                                             F::At({0.5f, 0}, {0, 170}, {440, 160}));
-    Localized(world, close.Object(), "txtClose", texts.Get("dialog.close"), 60, kCream,
-              F::At({0.5f, 0.5f}, {0, 20}, {400, 120}));
+    F::Localized(world, close.Object(), "txtClose", texts.Get("dialog.close"), 60, kCream,
+                 F::At({0.5f, 0.5f}, {0, 20}, {400, 120}));
     platform::Ref<GameObject> panelRef(&panel);
     const std::string dialogue = name;
     close.AddListener([panelRef, dialogue] {
@@ -228,8 +217,8 @@ GameObject& BuildLoading(World& world, const GameTexts& texts) {
         F::Rect(world, &overlay, "spinner", F::At({0.5f, 0}, {0, 420}, {160, 160}));
     F::AddImage(spinner, "loading_spinner");
     spinner.AddComponent<Spinner>();
-    Localized(world, overlay, "txtLoading", texts.Get("loading"), 72, kCream,
-              F::At({0.5f, 0}, {0, 260}, {900, 110}));
+    F::Localized(world, overlay, "txtLoading", texts.Get("loading"), 72, kCream,
+                 F::At({0.5f, 0}, {0, 260}, {900, 110}));
     overlay.SetActive(false);
     return overlay;
 }

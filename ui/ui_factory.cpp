@@ -1,6 +1,7 @@
 #include "ui/ui_factory.h"
 
 #include "platform/ui/outline.h"
+#include "ui/convert_language.h"
 
 using platform::GameObject;
 using platform::Vector2;
@@ -72,4 +73,15 @@ platform::Button& UiFactory::MakeButton(platform::World& world, GameObject* pare
     auto& button = o.AddComponent<platform::Button>();
     button.targetGraphic = &image;
     return button;
+}
+
+platform::TextLabel& UiFactory::Localized(platform::World& world, platform::GameObject& parent,
+                                          std::string name, const Language& text, float fontSize,
+                                          platform::Color color, const Place& place) {
+    platform::TextLabel& label =
+        Caption(world, parent, std::move(name), text.english, fontSize, color, place);
+    auto& convert = label.Object().AddComponent<ConvertLanguage>();
+    convert.contents = &label;
+    convert.languages = text;
+    return label;
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text_label.h"
+#include "ui/language.h"
 
 /// Small helpers that keep the menu builders readable: a UI object with its rectangle, and the
 /// usual image, label and button on it. Sizes and positions are in canvas reference units.
@@ -41,6 +42,10 @@ public:
     static platform::TextLabel& Caption(platform::World& world, platform::GameObject& parent,
                                         std::string name, std::string text, float fontSize,
                                         platform::Color color, const Place& place);
+    /// A caption like Caption whose text follows the language setting.
+    static platform::TextLabel& Localized(platform::World& world, platform::GameObject& parent,
+                                          std::string name, const Language& text, float fontSize,
+                                          platform::Color color, const Place& place);
     /// A button with its sprite on a new object; the image takes the taps.
     static platform::Button& MakeButton(platform::World& world, platform::GameObject* parent,
                                         std::string name, std::string sprite, const Place& place);
