@@ -1,0 +1,101 @@
+#include "platform/store/test_purchase_sheet.h"
+
+#include "platform/render/color.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/world.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text_label.h"
+
+namespace platform {
+
+namespace {
+
+GameObject& Rect(World& world, GameObject& parent, std::string name, Vector2 anchorMin,
+                 Vector2 anchorMax, Vector2 position, Vector2 size) {
+    GameObject& o = world.CreateObject(std::move(name), &parent);
+    auto& rect = o.AddComponent<RectTransform>();
+    rect.anchorMin = anchorMin;
+    rect.anchorMax = anchorMax;
+    rect.anchoredPosition = position;
+    rect.sizeDelta = size;
+    return o;
+}
+
+GameObject& Centered(World& world, GameObject& parent, std::string name, Vector2 position,
+                     Vector2 size) {
+    return Rect(world, parent, std::move(name), {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
+}
+
+TextLabel& Label(GameObject& o, std::string text, float fontSize, Color color, bool bold) {
+    auto& label = o.AddComponent<TextLabel>();
+    label.SetText(std::move(text));
+    label.fontSize = fontSize;
+    label.color = color;
+    label.bold = bold;
+    label.raycastTarget = false;
+    return label;
+}
+
+Button& SheetButton(World& world, GameObject& parent, std::string name, std::string sprite,
+                    std::string caption, Vector2 position) {
+    GameObject& o = Centered(world, parent, std::move(name), position, {330, 130});
+    auto& image = o.AddComponent<Image>();
+    image.sprite = std::move(sprite);
+    auto& button = o.AddComponent<Button>();
+    button.targetGraphic = &image;
+    GameObject& text = Rect(world, o, "txt", {0, 0}, {1, 1}, {}, {});
+    Label(text, std::move(caption), 52, Color::White(), true);
+    return button;
+}
+
+}  // namespace
+
+TestPurchaseSheet& TestPurchaseSheet::Open(World& world, const std::string& productId,
+                                           const std::string& price,
+                                           std::function<void(bool)> answer) {
+    const Color ink = Color::FromRGBA8(40, 30, 80);
+    World::BuildScope scope(world);
+    GameObject& root = world.CreateObject("TestPurchaseSheet");
+    world.KeepAcrossScenes(root);
+    root.AddComponent<Canvas>().sortingOrder = kSortingOrder;
+    auto& sheet = root.AddComponent<TestPurchaseSheet>();
+    sheet.m_Answer = std::move(answer);
+
+    // A dimmer over the whole screen that keeps every tap from the game below.
+    GameObject& blocker = Rect(world, root, "Blocker", {0, 0}, {1, 1}, {}, {});
+    auto& dim = blocker.AddComponent<Image>();
+    dim.color = Color::FromRGBA8(0, 0, 0, 170);
+
+    GameObject& panel = Centered(world, blocker, "Panel", {0, 0}, {880, 780});
+    panel.AddComponent<Image>().sprite = "dialog_panel";
+    Label(Centered(world, panel, "txtTitle", {0, 270}, {800, 100}), "Test purchase", 66, ink, true);
+    sheet.txtProduct = &Label(Centered(world, panel, "txtProduct", {0, 130}, {800, 80}), productId,
+                              46, ink, false);
+    sheet.txtPrice =
+        &Label(Centered(world, panel, "txtPrice", {0, 30}, {800, 90}), price, 60, ink, true);
+    Label(Centered(world, panel, "txtNote", {0, -70}, {800, 60}),
+          "Simulated store: nothing is charged", 32, ink, false);
+    sheet.btnBuy = &SheetButton(world, panel, "btnBuy", "btn_primary", "Buy", {-190, -250});
+    sheet.btnCancel =
+        &SheetButton(world, panel, "btnCancel", "btn_secondary", "Cancel", {190, -250});
+    sheet.btnBuy->AddListener([s = &sheet] { s->Answer(true); });
+    sheet.btnCancel->AddListener([s = &sheet] { s->Answer(false); });
+    return sheet;
+}
+
+void TestPurchaseSheet::Close() {
+    m_Answer = nullptr;
+    GetWorld().Destroy(Object());
+}
+
+void TestPurchaseSheet::Answer(bool buy) {
+    if (!m_Answer) return;
+    auto answer = std::move(m_Answer);
+    m_Answer = nullptr;
+    answer(buy);
+}
+
+}  // namespace platform
