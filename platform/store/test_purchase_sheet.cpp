@@ -56,7 +56,10 @@ Button& SheetButton(World& world, GameObject& parent, std::string name, std::str
 TestPurchaseSheet& TestPurchaseSheet::Open(World& world, const std::string& productId,
                                            const std::string& price,
                                            std::function<void(bool)> answer) {
-    const Color ink = Color::FromRGBA8(40, 30, 80);
+    // Light ink on the dark panel; the price in gold so it reads first.
+    const Color ink = Color::White();
+    const Color note = Color::FromRGBA8(200, 200, 235);
+    const Color gold = Color::FromRGBA8(255, 214, 90);
     World::BuildScope scope(world);
     GameObject& root = world.CreateObject("TestPurchaseSheet");
     world.KeepAcrossScenes(root);
@@ -75,9 +78,9 @@ TestPurchaseSheet& TestPurchaseSheet::Open(World& world, const std::string& prod
     sheet.txtProduct = &Label(Centered(world, panel, "txtProduct", {0, 130}, {800, 80}), productId,
                               46, ink, false);
     sheet.txtPrice =
-        &Label(Centered(world, panel, "txtPrice", {0, 30}, {800, 90}), price, 60, ink, true);
+        &Label(Centered(world, panel, "txtPrice", {0, 30}, {800, 90}), price, 60, gold, true);
     Label(Centered(world, panel, "txtNote", {0, -70}, {800, 60}),
-          "Simulated store: nothing is charged", 32, ink, false);
+          "Simulated store: nothing is charged", 32, note, false);
     sheet.btnBuy = &SheetButton(world, panel, "btnBuy", "btn_primary", "Buy", {-190, -250});
     sheet.btnCancel =
         &SheetButton(world, panel, "btnCancel", "btn_secondary", "Cancel", {190, -250});
