@@ -70,6 +70,8 @@ Velo_InApp* Velo_InApp::Instance() {
 }
 
 void Velo_InApp::OnCreate() {
+    // A builder that set the lists itself keeps them; otherwise the designers' file fills them.
+    if (!consumables.empty() || !nonconsumables.empty()) return;
     LoadCatalogue(GetWorld().Services().assets / "data" / "products.json");
 }
 

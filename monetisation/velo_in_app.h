@@ -26,7 +26,8 @@ public:
     /// Same as Instance.
     static Velo_InApp* GetInstance() { return Instance(); }
 
-    /// Products that can be bought again and again (diamond packs and "surf_full_pack").
+    /// Products that can be bought again and again (diamond packs and "surf_full_pack"). Read
+    /// from assets/data/products.json on creation unless both lists were already set.
     std::vector<InAppProduct> consumables;
     /// Products bought once.
     std::vector<InAppProduct> nonconsumables;
