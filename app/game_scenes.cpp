@@ -13,6 +13,7 @@
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_source.h"
 #include "platform/scene/game_object.h"
+#include "results/result_templates.h"
 #include "run/run_templates.h"
 #include "ui/menu_templates.h"
 
@@ -86,6 +87,7 @@ void BuildStartupScene(World& world) {
 void RegisterGameScenes(World& world, const GameTexts& texts) {
     RegisterMenuTemplates(world, texts);
     RegisterRunTemplates(world);
+    RegisterResultTemplates(world, texts);
     world.RegisterScene(kStartupScene, BuildStartupScene);
     // The art folder is read once; the menu scene is built again after every run.
     const OutfitSprites outfit = OutfitSprites::Find(world.Services().assets / "sprites");

@@ -12,7 +12,6 @@
 #include "platform/ui/cover_fit.h"
 #include "platform/ui/outline.h"
 #include "run/environment.h"
-#include "run/game.h"
 #include "ui/convert_language.h"
 #include "ui/dialogue_manager.h"
 #include "ui/dialogue_string.h"
@@ -178,25 +177,12 @@ GameObject& BuildDialogueShell(World& world, const GameTexts& texts, const char*
     F::Localized(world, close.Object(), "txtClose", texts.Get("dialog.close"), 60, kCream,
                  F::At({0.5f, 0.5f}, {0, 20}, {400, 120}));
     platform::Ref<GameObject> panelRef(&panel);
-    const std::string dialogue = name;
-    close.AddListener([panelRef, dialogue] {
+    close.AddListener([panelRef] {
         GameObject* p = panelRef.Get();
         DialogueManager* dialogues = DialogueManager::Instance();
         if (!p || !dialogues) return;
         if (SoundManager* sound = SoundManager::Instance()) sound->SoundClickButton();
-        // The run's dialogues must lead somewhere: closing the pause goes on with the run,
-        // declining the continue ends it, and leaving the game over goes home.
-        Game* game = Game::Instance();
-        if (dialogue == DialogueString::continuePlay && game) {
-            game->GameOver();
-            return;
-        }
-        if (dialogue == DialogueString::gameOverDlg) {
-            dialogues->DisplayDialogue(dialogue, 0);
-            return;
-        }
         dialogues->DisplayDialogue(*p, 0);
-        if (dialogue == DialogueString::pauseGame && game) game->Resume();
         // The menu's buttons were switched off by whoever opened this.
         if (MainMenu* menu = MainMenu::Instance()) menu->ChangeButtonStatus(true);
     });

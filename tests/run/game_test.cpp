@@ -7,6 +7,7 @@
 #include "platform/scene/world.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text_label.h"
+#include "results/dialog_continue_play.h"
 #include "run/surf.h"
 #include "tests/run/run_fixture.h"
 #include "ui/dialogue_string.h"
@@ -33,6 +34,13 @@ protected:
     double Hit() {
         game->EndGame();
         return Now();
+    }
+    // What a watched revival advertisement leads to: the tap on Continue stopped the offer's
+    // countdown and set the flag, and the advertisement's close calls Continue.
+    void Revive() {
+        if (DialogContinuePlay* offer = DialogContinuePlay::Instance()) offer->DisableTweener();
+        game->viewVideoRevival = true;
+        game->Continue();
     }
     platform::PolygonCollider2D* Hitbox() {
         return player->surf->Object().GetComponent<platform::PolygonCollider2D>();
@@ -110,8 +118,7 @@ TEST_F(RunControllerTest, RevivalProtectsForThreeSecondsAndTheOfferReturnsTenSec
     RunUntil(Now() + 1);
     EXPECT_TRUE(DialogueOpen(DialogueString::continuePlay));
 
-    game->viewVideoRevival = true;
-    game->Continue();
+    Revive();
     RunUntil(Now() + 0.5 + 2.0 / 60);  // the dialogue has closed
     const double revived = Now();
     EXPECT_FALSE(DialogueOpen(DialogueString::continuePlay));
@@ -141,8 +148,7 @@ TEST_F(RunControllerTest, AHitTenSecondsAfterARevivalOffersAgain) {
     StartCalmRun();
     RunTo(4);
     RunUntil(Hit() + 0.6);
-    game->viewVideoRevival = true;
-    game->Continue();
+    Revive();
     RunUntil(Now() + 0.5 + 2.0 / 60);
     EXPECT_FALSE(game->canRevive);
     RunUntil(Now() + 10);
@@ -190,8 +196,7 @@ TEST_F(RunControllerTest, ResumeDuringTheOfferThenARevivalCountsOnce) {
     RunUntil(Hit() + 0.6);
     game->Pause();
     game->Resume();
-    game->viewVideoRevival = true;
-    game->Continue();
+    Revive();
     RunUntil(Now() + 0.6);
     const int metres = hud->distance;
     RunUntil(Now() + 1);

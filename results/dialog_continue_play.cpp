@@ -1,0 +1,67 @@
+#include "results/dialog_continue_play.h"
+
+#include <string>
+
+#include "app/current_world.h"
+#include "monetisation/velo_admob.h"
+#include "platform/scene/instance.h"
+#include "platform/tween/tween_manager.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text_label.h"
+#include "run/game.h"
+#include "ui/uis_manager.h"
+
+platform::Ref<DialogContinuePlay> DialogContinuePlay::m_Instance;
+
+DialogContinuePlay* DialogContinuePlay::Instance() {
+    return platform::ResolveInstance(m_Instance, CurrentWorld());
+}
+
+void DialogContinuePlay::OnFirstFrame() {
+    if (!btnContinue) return;
+    btnContinue->AddListener([this] {
+        if (UIsManager* screens = UIsManager::Instance()) {
+            screens->ChangeStatusButton(btnContinue, false);
+        }
+        ContinuePlaying();
+    });
+}
+
+void DialogContinuePlay::OnEnable() {
+    if (UIsManager::Instance()) CountDownAnimation(m_SecondCountDown);
+}
+
+void DialogContinuePlay::OnDisable() {
+    if (UIsManager* screens = UIsManager::Instance())
+        screens->ChangeStatusButton(btnContinue, true);
+}
+
+void DialogContinuePlay::CountDownAnimation(int startCount) {
+    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
+    if (!tweens) return;
+    m_Shown = startCount;
+    if (m_TxtCountDown) m_TxtCountDown->SetText(std::to_string(startCount));
+    platform::Tween& countdown =
+        tweens->To([this] { return m_Shown; },
+                   [this](int value) {
+                       m_Shown = value;
+                       if (m_TxtCountDown) m_TxtCountDown->SetText(std::to_string(value));
+                   },
+                   0, {static_cast<double>(startCount), easeStyle, 0, {}, &Object()});
+    countdown.OnComplete([] {
+        if (Velo_Admob* ads = Velo_Admob::Instance()) ads->ShowInterstitial();
+        if (Game* game = Game::Instance()) game->GameOver();
+    });
+    tweenCountDown = &countdown;
+}
+
+void DialogContinuePlay::DisableTweener() {
+    platform::Tween* countdown = tweenCountDown.Get();
+    if (countdown && countdown->IsActive() && countdown->IsPlaying()) countdown->Kill(false);
+}
+
+void DialogContinuePlay::ContinuePlaying() {
+    DisableTweener();
+    if (Game* game = Game::Instance()) game->viewVideoRevival = true;
+    if (Velo_Admob* ads = Velo_Admob::Instance()) ads->VideoRewardRevivalAds();
+}

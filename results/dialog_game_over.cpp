@@ -1,0 +1,179 @@
+#include "results/dialog_game_over.h"
+
+#include <charconv>
+#include <string>
+
+#include "app/current_world.h"
+#include "app/sound_manager.h"
+#include "app/user_profile.h"
+#include "monetisation/velo_admob.h"
+#include "platform/log/log.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/instance.h"
+#include "platform/tween/tween_manager.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text_label.h"
+#include "run/game.h"
+#include "run/game_play.h"
+#include "ui/dialogue_manager.h"
+#include "ui/dialogue_string.h"
+#include "ui/uis_manager.h"
+
+platform::Ref<DialogGameOver> DialogGameOver::m_Instance;
+
+namespace {
+
+// The HUD's fish label as a number; a label that is not one counts as no fish.
+int ParseCount(const std::string& text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        platform::Log::Warning("DialogGameOver: the fish label '" + text + "' is not a number");
+        return 0;
+    }
+    return value;
+}
+
+}  // namespace
+
+DialogGameOver* DialogGameOver::Instance() {
+    return platform::ResolveInstance(m_Instance, CurrentWorld());
+}
+
+void DialogGameOver::OnFirstFrame() {
+    if (btnHome) {
+        btnHome->AddListener([this] {
+            if (Velo_Admob* ads = Velo_Admob::Instance()) ads->HideBanner();
+            if (UIsManager* screens = UIsManager::Instance()) {
+                screens->ChangeStatusButton(btnHome, false);
+            }
+            ProcessReward();
+        });
+    }
+    if (btnDouble) {
+        btnDouble->AddListener([this] {
+            btnDouble->Object().SetActive(false);
+            ProcessDoubleGold();
+        });
+    }
+    if (btnPlayAgain) {
+        btnPlayAgain->AddListener([this] {
+            if (UIsManager* screens = UIsManager::Instance()) {
+                screens->ChangeStatusButton(btnPlayAgain, false);
+            }
+            PlayAgain();
+        });
+    }
+}
+
+void DialogGameOver::OnDisable() {
+    if (UIsManager* screens = UIsManager::Instance()) {
+        screens->ChangeStatusButton(btnHome, true);
+        screens->ChangeStatusButton(btnPlayAgain, true);
+    }
+}
+
+void DialogGameOver::InitInfo() {
+    m_Paid = false;
+    for (platform::TextLabel* label :
+         {m_TxtGold, m_TxtFish, m_TxtTotal, m_TxtFToG, m_TxtHighScore}) {
+        if (label) label->SetText("0");
+    }
+    if (btnDouble) btnDouble->Object().SetActive(true);
+    const GamePlay* hud = GamePlay::Instance();
+    if (!hud) return;
+    const int gold = hud->gold;
+    const int fish =
+        hud->m_TxtFishItems ? ParseCount(hud->m_TxtFishItems->Text()) : static_cast<int>(hud->food);
+    const int distance = hud->distance;
+    // A designer's 0 would divide by zero; one fish a gold is the default.
+    const int perGold = fishChangeValue > 0 ? fishChangeValue : 1;
+    const int goldOfFish = fish / perGold;
+    m_HighScore = distance;
+    m_GoldOfFish = goldOfFish;
+    m_Total = gold + goldOfFish;
+    AnimationTextArea(distance, gold, fish, m_Total, goldOfFish);
+}
+
+void DialogGameOver::AnimationTextArea(int _highscore, int _valueGold, int _valueFish,
+                                       int _valueTotal, int _valueGoldOfFish) {
+    if (!m_TxtGold || !m_TxtFish || !m_TxtTotal || !m_TxtFToG) return;
+    AnimationTextValue(0, _highscore, m_TxtHighScore, 1);
+    AnimationTextValue(0, _valueGold, m_TxtGold, 1);
+    if (UserProfile* profile = UserProfile::Instance()) profile->UpdateHighestPoint(_highscore);
+    // Fish, then the gold they make, then the total; only the total rings.
+    platform::Tween* fish = AnimationTextValue(0, _valueFish, m_TxtFish, 1);
+    if (!fish) return;
+    platform::Ref<DialogGameOver> self(this);
+    fish->OnComplete([self, _valueGoldOfFish, _valueTotal] {
+        DialogGameOver* d = self.Get();
+        if (!d) return;
+        platform::Tween* fromFish = d->AnimationTextValue(0, _valueGoldOfFish, d->m_TxtFToG, 0.5f);
+        if (!fromFish) return;
+        fromFish->OnComplete([self, _valueTotal] {
+            if (DialogGameOver* dd = self.Get()) {
+                dd->AnimationTextValue(0, _valueTotal, dd->m_TxtTotal, 0.5f);
+            }
+        });
+    });
+}
+
+platform::Tween* DialogGameOver::AnimationTextValue(int startValue, int endValue,
+                                                    platform::TextLabel* _text, float duration) {
+    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
+    if (!tweens || !_text) return nullptr;
+    platform::Ref<platform::TextLabel> label(_text);
+    auto value = std::make_shared<int>(startValue);
+    platform::Tween& count = tweens->To([value] { return *value; },
+                                        [value, label](int v) {
+                                            *value = v;
+                                            if (platform::TextLabel* l = label.Get())
+                                                l->SetText(std::to_string(v));
+                                        },
+                                        endValue, {duration, easeStyle, 0, {}, &_text->Object()});
+    // Fish and the gold they make count silently.
+    const bool rings = endValue > 0 && _text != m_TxtFish && _text != m_TxtFToG;
+    if (rings) {
+        count.OnStart([] {
+            if (SoundManager* sound = SoundManager::Instance()) sound->SoundGold();
+        });
+    }
+    return &count;
+}
+
+void DialogGameOver::ProcessDoubleGold() {
+    if (Velo_Admob* ads = Velo_Admob::Instance()) ads->VideoRewardX2Gold();
+}
+
+void DialogGameOver::DoubleGold() {
+    const int t = m_Total;
+    m_Total = 2 * t;
+    AnimationTextValue(t, 2 * t, m_TxtTotal, 0.5f);
+}
+
+void DialogGameOver::PayOut() {
+    if (m_Paid) return;
+    m_Paid = true;
+    UserProfile* profile = UserProfile::Instance();
+    if (!profile) return;
+    profile->datas.user_Gold += m_Total;
+    // Written at once: the next run could be killed before anything else saves.
+    profile->SaveData();
+}
+
+void DialogGameOver::ProcessReward() {
+    PayOut();
+    Game::ClearGameInfo();
+    if (DialogueManager* dialogues = DialogueManager::Instance()) {
+        dialogues->DisplayDialogue(DialogueString::gameOverDlg, 0);
+    }
+}
+
+void DialogGameOver::PlayAgain() {
+    PayOut();
+    Game::ClearGameInfo();
+    if (DialogueManager* dialogues = DialogueManager::Instance(); dialogues && child) {
+        dialogues->DisplayDialogue(*child, 0);
+    }
+    if (Game* game = Game::Instance()) game->RestartGame();
+}

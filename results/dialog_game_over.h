@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/scene/component.h"
+#include "platform/scene/ref.h"
+#include "platform/tween/ease.h"
+
+namespace platform {
+class Button;
+class GameObject;
+class TextLabel;
+class Tween;
+}  // namespace platform
+
+/// The game-over tally: counts up distance, gold, fish, gold from fish and the total, records
+/// the best distance, and pays the total when the player goes home or plays again. The total
+/// can be doubled once by a rewarded advertisement.
+class DialogGameOver : public platform::Component {
+public:
+    /// The live dialogue, or null.
+    static DialogGameOver* Instance();
+
+    platform::Button* btnHome = nullptr;
+    platform::Button* btnDouble = nullptr;
+    platform::Button* btnPlayAgain = nullptr;
+    platform::TextLabel* m_TxtGold = nullptr;
+    platform::TextLabel* m_TxtFish = nullptr;
+    platform::TextLabel* m_TxtTotal = nullptr;
+    platform::TextLabel* m_TxtFToG = nullptr;
+    platform::TextLabel* m_TxtHighScore = nullptr;
+    platform::Ease easeStyle = platform::Ease::Linear;
+    /// Gold the run pays; doubled by the advertisement.
+    int32_t m_Total = 0;
+    int32_t m_GoldOfFish = 0;
+    int32_t m_HighScore = 0;
+    /// Fish needed for one gold.
+    int32_t fishChangeValue = 1;
+    /// The dialogue's panel, closed by play again.
+    platform::GameObject* child = nullptr;
+
+    /// Computes the tally from the run's HUD and starts the count-up.
+    void InitInfo();
+    /// The count-up of every label; records the run's distance.
+    void AnimationTextArea(int _highscore, int _valueGold, int _valueFish, int _valueTotal,
+                           int _valueGoldOfFish);
+    /// Counts `_text` from `startValue` to `endValue`, with the gold sound when it ends above 0.
+    platform::Tween* AnimationTextValue(int startValue, int endValue, platform::TextLabel* _text,
+                                        float duration);
+    /// Asks for the double-gold advertisement.
+    void ProcessDoubleGold();
+    /// Doubles the total; the advertisement's reward.
+    void DoubleGold();
+    /// Pays out and goes home.
+    void ProcessReward();
+    /// Pays out and starts a new run.
+    void PlayAgain();
+
+protected:
+    void OnFirstFrame() override;
+    void OnEnable() override { InitInfo(); }
+    void OnDisable() override;
+
+private:
+    void PayOut();
+
+    // Set by the payout of this opening, so that home and play again pay once between them.
+    bool m_Paid = false;
+    static platform::Ref<DialogGameOver> m_Instance;
+};

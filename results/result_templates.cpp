@@ -1,0 +1,139 @@
+#include "results/result_templates.h"
+
+#include <string>
+
+#include "platform/ui/button.h"
+#include "platform/ui/text_label.h"
+#include "results/dialog_continue_play.h"
+#include "results/dialog_game_over.h"
+#include "results/dialog_pause.h"
+#include "ui/dialogue_string.h"
+#include "ui/game_texts.h"
+#include "ui/ui_factory.h"
+
+namespace {
+
+using platform::Color;
+using platform::GameObject;
+using platform::World;
+using F = UiFactory;
+
+const Color kCream = Color::FromRGBA8(255, 248, 228);
+const Color kGold = Color::FromRGBA8(255, 214, 92);
+
+// A dialogue as the dialogue manager expects it: the root with a dim that holds the taps away
+// from the run below, and the panel (its first child) closed to scale 0, with the title.
+GameObject& Dialogue(World& world, const GameTexts& texts, const char* name, float height,
+                     GameObject*& panel) {
+    GameObject& root = F::Rect(world, nullptr, name, F::Fill());
+    F::AddImage(root, "dim", Color{0, 0, 0, 0.6f}, true);
+    panel = &F::Rect(world, &root, "panel", F::At({0.5f, 0.5f}, {0, 0}, {900, height}));
+    panel->GetTransform().localScale = {0, 0, 0};
+    F::AddImage(*panel, "dialog_panel", Color::White(), true);
+    GameObject& header = F::Rect(world, panel, "header", F::At({0.5f, 1}, {0, -40}, {760, 150}));
+    F::AddImage(header, "dialog_header");
+    F::Localized(world, header, "txtTitle", texts.Get(std::string("dialog.") + name), 64, kCream,
+                 F::At({0.5f, 0.5f}, {0, 10}, {700, 110}));
+    root.SetActive(false);
+    return root;
+}
+
+// A wide button with its caption.
+platform::Button& Wide(World& world, const GameTexts& texts, GameObject& panel, const char* name,
+                       const char* sprite, const char* caption, float y, float width = 560) {
+    platform::Button& button =
+        F::MakeButton(world, &panel, name, sprite, F::At({0.5f, 0}, {0, y}, {width, 150}));
+    const float size = width < 500 ? 50 : 58;  // the narrow pair keeps "Play again" inside
+    F::Localized(world, button.Object(), "txtCaption", texts.Get(caption), size, kCream,
+                 F::At({0.5f, 0.5f}, {0, 14}, {width - 40, 110}));
+    return button;
+}
+
+GameObject& BuildContinue(World& world, const GameTexts& texts) {
+    GameObject* panel = nullptr;
+    GameObject& root = Dialogue(world, texts, DialogueString::continuePlay, 1000, panel);
+    auto& dialog = root.AddComponent<DialogContinuePlay>();
+    GameObject& ring =
+        F::Rect(world, panel, "countdown", F::At({0.5f, 0.5f}, {0, 110}, {300, 300}));
+    F::AddImage(ring, "btn_round");
+    dialog.m_TxtCountDown = &F::Caption(world, ring, "m_TxtCountDown", "5", 170, kGold,
+                                        F::At({0.5f, 0.5f}, {0, 6}, {280, 240}));
+    F::Localized(world, *panel, "txtHint", texts.Get("result.continue_hint"), 50, kCream,
+                 F::At({0.5f, 0.5f}, {0, -120}, {800, 90}));
+    dialog.btnContinue =
+        &Wide(world, texts, *panel, "btnContinue", "btn_primary", "result.continue", 170, 620);
+    return root;
+}
+
+// One line of the tally: its icon, its caption and the number that counts up.
+platform::TextLabel& TallyRow(World& world, const GameTexts& texts, GameObject& panel,
+                              const char* name, const char* icon, const char* caption, float y,
+                              Color numberColor) {
+    GameObject& row = F::Rect(world, &panel, name, F::At({0.5f, 1}, {0, y}, {760, 100}));
+    if (icon) {
+        GameObject& glyph = F::Rect(world, &row, "icon", F::At({0, 0.5f}, {50, 0}, {84, 84}));
+        F::AddImage(glyph, icon);
+    }
+    F::Place left = F::At({0, 0.5f}, {110, 0}, {380, 90});
+    left.pivot = {0, 0.5f};
+    F::Localized(world, row, "txtCaption", texts.Get(caption), 50, kCream, left).alignment =
+        platform::TextAlignment::MiddleLeft;
+    F::Place right = F::At({1, 0.5f}, {-20, 0}, {260, 90});
+    right.pivot = {1, 0.5f};
+    platform::TextLabel& number = F::Caption(world, row, "txtValue", "0", 60, numberColor, right);
+    number.alignment = platform::TextAlignment::MiddleRight;
+    return number;
+}
+
+GameObject& BuildGameOver(World& world, const GameTexts& texts) {
+    GameObject* panel = nullptr;
+    GameObject& root = Dialogue(world, texts, DialogueString::gameOverDlg, 1380, panel);
+    auto& dialog = root.AddComponent<DialogGameOver>();
+    dialog.child = panel;
+    dialog.m_TxtHighScore = &TallyRow(world, texts, *panel, "distance", "icon_distance",
+                                      "result.distance", -250, kCream);
+    dialog.m_TxtGold =
+        &TallyRow(world, texts, *panel, "gold", "icon_gold", "result.gold", -360, kCream);
+    dialog.m_TxtFish =
+        &TallyRow(world, texts, *panel, "fish", "icon_fish", "result.fish", -470, kCream);
+    dialog.m_TxtFToG =
+        &TallyRow(world, texts, *panel, "fishToGold", nullptr, "result.fish_gold", -580, kCream);
+    dialog.m_TxtTotal =
+        &TallyRow(world, texts, *panel, "total", "icon_gold", "result.total", -720, kGold);
+    dialog.btnDouble =
+        &Wide(world, texts, *panel, "btnDouble", "btn_secondary", "result.double", 400, 620);
+    dialog.btnHome =
+        &Wide(world, texts, *panel, "btnHome", "btn_secondary", "result.home", 200, 360);
+    dialog.btnHome->Object().GetComponent<platform::RectTransform>()->anchoredPosition = {-200,
+                                                                                          200};
+    dialog.btnPlayAgain =
+        &Wide(world, texts, *panel, "btnPlayAgain", "btn_primary", "result.play_again", 200, 360);
+    dialog.btnPlayAgain->Object().GetComponent<platform::RectTransform>()->anchoredPosition = {200,
+                                                                                               200};
+    return root;
+}
+
+GameObject& BuildPause(World& world, const GameTexts& texts) {
+    GameObject* panel = nullptr;
+    GameObject& root = Dialogue(world, texts, DialogueString::pauseGame, 1000, panel);
+    auto& dialog = root.AddComponent<DialogPause>();
+    dialog.child = panel;
+    dialog.btnResume =
+        &Wide(world, texts, *panel, "btnResume", "btn_primary", "result.resume", 560);
+    dialog.btnRestart =
+        &Wide(world, texts, *panel, "btnRestart", "btn_secondary", "result.restart", 360);
+    dialog.btnExit = &Wide(world, texts, *panel, "btnExit", "btn_secondary", "result.exit", 160);
+    return root;
+}
+
+}  // namespace
+
+void RegisterResultTemplates(World& world, const GameTexts& texts) {
+    const GameTexts* t = &texts;
+    world.RegisterTemplate(DialogueString::continuePlay,
+                           [t](World& w) -> GameObject& { return BuildContinue(w, *t); });
+    world.RegisterTemplate(DialogueString::gameOverDlg,
+                           [t](World& w) -> GameObject& { return BuildGameOver(w, *t); });
+    world.RegisterTemplate(DialogueString::pauseGame,
+                           [t](World& w) -> GameObject& { return BuildPause(w, *t); });
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/scene/world.h"
+
+class GameTexts;
+
+/// Registers the run's result dialogues "DialogueContinuePlay", "DialogueGameOver" and
+/// "DialoguePause" (after the menu templates, whose plain shells they replace). `texts` must
+/// outlive the world.
+void RegisterResultTemplates(platform::World& world, const GameTexts& texts);
