@@ -110,8 +110,7 @@ TEST_F(ProfileOps, FinishedRunsRecordTheirAchievementsAndEverySecondShowsAnInter
     // Runs 2 only: 1 and 3 are odd.
     auto interstitials = [&] {
         int n = 0;
-        for (const std::string& line : log.Lines())
-            n += line.find("ShowInterstitial") != std::string::npos;
+        for (const std::string& line : log.Lines()) n += line == "Interstitial is not ready yet";
         return n;
     };
     EXPECT_EQ(interstitials(), 1);

@@ -113,7 +113,10 @@ void VeloInAppTest::ExpectNoEffect(const std::string& id) {
     EXPECT_FALSE(SheetOpen());
     EXPECT_EQ(profile->datas.user_Diamond, diamonds);
     EXPECT_EQ(Stored(), stored);
-    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+    std::vector<std::string> lines = log.Lines();
+    // The advertisements log their own network events meanwhile.
+    std::erase_if(lines, [](const std::string& l) { return l.ends_with(" event received"); });
+    EXPECT_TRUE(lines.empty()) << lines.front();
 }
 
 TEST_F(VeloInAppTest, PurchaseBeforeTheStoreIsReadyDoesNothing) {
