@@ -229,6 +229,15 @@ TEST_F(AdmobTest, AClosedInterstitialIsRequestedAgain) {
     EXPECT_TRUE(admob->interstitial->IsLoaded());
 }
 
+TEST_F(AdmobTest, AnAdvertisementOnScreenWhenTheGameQuitsIsTornDownWithTheWorld) {
+    settings.Set("ads.sim.viewer", "manual");
+    admob->VideoRewardX2Gold();
+    world.RunFrame(1.0 / 60);
+    EXPECT_TRUE(Net().IsShowingFullScreen());
+    EXPECT_TRUE(admob->x2Gold);
+    // The world goes with the fixture while the handles still point into its network.
+}
+
 // The whole revival through the run: a hit, the offer, the advertisement, then either the
 // penguin flies on or the game-over dialogue opens.
 class AdmobRunTest : public RunFixture {
