@@ -224,15 +224,15 @@ void SimulatedAdNetwork::Open(int id, Ad& ad) {
     panelImage.raycastTarget = false;
     RectTransform& title =
         UIObject(w, panel.Object(), "TestAdTitle", {0.5f, 1}, {0.5f, 1}, {0, -170}, {820, 120});
-    Label(title.Object(), "Test advertisement", 72, Color::FromRGBA8(40, 40, 60), true);
+    Label(title.Object(), "Test advertisement", 72, Color::White(), true);
     RectTransform& kind =
         UIObject(w, panel.Object(), "TestAdKind", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {820, 100});
     Label(kind.Object(), rewarded ? "Rewarded: watch to the end for the reward" : "Interstitial",
-          44, Color::FromRGBA8(70, 70, 90), false)
+          44, Color::FromRGBA8(205, 205, 235), false)
         .wrap = true;
     RectTransform& count =
         UIObject(w, panel.Object(), "TestAdCountdown", {0.5f, 0}, {0.5f, 0}, {0, 180}, {820, 120});
-    m_Countdown = &Label(count.Object(), "", 64, Color::FromRGBA8(230, 90, 40), true);
+    m_Countdown = &Label(count.Object(), "", 64, Color::FromRGBA8(255, 205, 70), true);
 
     RectTransform& close =
         UIObject(w, screen, "TestAdClose", {1, 1}, {1, 1}, {-100, -100}, {140, 140});
