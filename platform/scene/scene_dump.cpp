@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "platform/log/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/scene/world.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -20,7 +22,7 @@ double Round(float v) {
     return std::round(static_cast<double>(v) * 100) / 100;
 }
 
-void DumpObject(const GameObject& o, nlohmann::ordered_json& out) {
+void DumpObject(const GameObject& o, const Camera* camera, nlohmann::ordered_json& out) {
     if (!o.ActiveInHierarchy()) return;
     nlohmann::ordered_json entry;
     entry["name"] = o.Name();
@@ -31,13 +33,25 @@ void DumpObject(const GameObject& o, nlohmann::ordered_json& out) {
     if (const auto* rect = o.GetComponent<RectTransform>(); rect && rect->GetCanvas()) {
         const UIRect r = rect->ScreenRect();
         entry["rect"] = {Round(r.x), Round(r.y), Round(r.width), Round(r.height)};
+    } else if (const auto* sprite = o.GetComponent<SpriteRenderer>(); sprite && camera) {
+        // Where a world sprite stands on screen, so that a script can steer to it; a sprite of
+        // its own size (no size set) shows as its centre.
+        const SpriteRenderer::Bounds b = sprite->GetBounds(nullptr);
+        const Vector3 topLeft =
+            camera->WorldToScreenPoint({b.center.x - b.extents.x, b.center.y + b.extents.y, 0});
+        const Vector3 bottomRight =
+            camera->WorldToScreenPoint({b.center.x + b.extents.x, b.center.y - b.extents.y, 0});
+        entry["rect"] = {Round(topLeft.x), Round(topLeft.y), Round(bottomRight.x - topLeft.x),
+                         Round(bottomRight.y - topLeft.y)};
+        entry["sprite"] = sprite->sprite;
     }
     if (const auto* label = o.GetComponent<TextLabel>()) entry["text"] = label->Text();
     if (const auto* image = o.GetComponent<Image>()) entry["sprite"] = image->sprite;
     if (const auto* widget = o.GetComponent<Selectable>())
         entry["interactable"] = widget->IsInteractable();
     out.push_back(std::move(entry));
-    for (const Transform* child : o.GetTransform().Children()) DumpObject(child->Object(), out);
+    for (const Transform* child : o.GetTransform().Children())
+        DumpObject(child->Object(), camera, out);
 }
 
 }  // namespace
@@ -49,7 +63,9 @@ nlohmann::ordered_json SceneDump::Make(const World& world, int width, int height
     dump["scene"] = world.ActiveSceneIndex();
     dump["size"] = {width, height};
     auto& objects = dump["objects"] = nlohmann::ordered_json::array();
-    for (const GameObject* root : world.Roots()) DumpObject(*root, objects);
+    Camera* camera = Camera::Main(world);
+    if (camera) camera->SetOutputSize(width, height);
+    for (const GameObject* root : world.Roots()) DumpObject(*root, camera, objects);
     return dump;
 }
 

@@ -1,0 +1,118 @@
+// The end of a run, headless, as a tester plays it: the penguin is hit, a simulated
+// advertisement revives it or not, and the game-over tally pays into the stored profile.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/storage/key_value_store.h"
+#include "tests/support/headless_game.h"
+
+using nlohmann::json;
+
+namespace {
+
+class RunResults : public testsupport::HeadlessGame {
+protected:
+    static constexpr double kGo = 6.0;
+    // Without steering, seed 3's penguin is hit about ten seconds into the run; by 16.9 s the
+    // offer has finished opening.
+    static constexpr double kContinueTap = 17.0;
+
+    // Each step replays the run from a new profile, so that the games counted by earlier
+    // steps bring no interstitial in between.
+    void Replay(const std::string& script, const std::string& captures, double quitAfter) {
+        std::filesystem::remove_all(dir.path / "data");
+        Run(script, captures, quitAfter);
+    }
+    std::string Go() {
+        Replay("", Dump(5.8, "menu.json"), 6);
+        return TapLine(kGo, *Find(Load("menu.json"), "btnGo"));
+    }
+    static bool Open(const json& dump, const char* dialogue) {
+        return Find(dump, dialogue).has_value();
+    }
+    static json Centre(const json& object) {
+        const json& r = object["rect"];
+        return {r[0].get<double>() + r[2].get<double>() / 2,
+                r[1].get<double>() + r[3].get<double>() / 2};
+    }
+    int StoredGold() {
+        auto store = platform::KeyValueStore::Open(dir.path / "data" / "starfloe.db");
+        const json profile = json::parse(store->GetString("skull"), nullptr, false);
+        return profile.is_object() ? profile.value("user_Gold", -1) : -1;
+    }
+};
+
+}  // namespace
+
+TEST_F(RunResults, WatchedRevivalThenAHitWithinTenSecondsThenDoubledGoldGoesHome) {
+    const std::string go = Go();
+    const std::string watch = "--set ads.sim.viewer=watch ";
+    Replay(go, watch + Dump(16.9, "offer.json"), 16.95);
+    const auto offer = Find(Load("offer.json"), "btnContinue");
+    ASSERT_TRUE(offer.has_value()) << "the penguin was not hit in time";
+    std::string script = go + TapLine(kContinueTap, *offer);
+
+    // Revived when the advertisement closes, and shielded for three seconds; then a look at
+    // what falls toward it.
+    Replay(script, watch + Dump(26.0, "revived.json"), 26.1);
+    const json revived = Load("revived.json");
+    EXPECT_FALSE(Open(revived, "DialogueContinuePlay"));
+    const auto board = Find(revived, "Surf");
+    ASSERT_TRUE(board.has_value()) << "the penguin was not revived";
+    const json penguin = Centre(*board);
+    std::optional<json> target;
+    for (const json& o : revived["objects"]) {
+        if (o.value("tag", "") != "obstacle" || !o.contains("rect")) continue;
+        const json at = Centre(o);
+        const double above = penguin[1].get<double>() - at[1].get<double>();
+        // In the next few seconds of falling, and on the screen.
+        if (above > 80 && above < 450 && at[0] > 40 && at[0] < 500) target = at;
+    }
+    ASSERT_TRUE(target.has_value()) << "nothing falls toward the penguin";
+    // Steer under it and wait: a hit within ten seconds of the revival ends the run at once.
+    script += "26.1 down " + std::to_string(penguin[0].get<double>()) + " 760\n" + "26.3 move " +
+              std::to_string((*target)[0].get<double>()) + " 760\n";
+    std::string dumps;
+    for (int i = 0; i < 24; ++i) {
+        dumps += Dump(27 + 0.25 * i, ("t" + std::to_string(i) + ".json").c_str()) + " ";
+    }
+    Replay(script, watch + dumps, 33.1);
+    double over = -1;
+    for (int i = 0; i < 24 && over < 0; ++i) {
+        const json t = Load(("t" + std::to_string(i) + ".json").c_str());
+        EXPECT_FALSE(Open(t, "DialogueContinuePlay")) << "no offer within ten seconds";
+        if (Open(t, "DialogueGameOver")) over = 27 + 0.25 * i;
+    }
+    ASSERT_GT(over, 0) << "the steered penguin was not hit";
+
+    // The tally has counted up after 2 s; double it with a watched advertisement, go home.
+    const double tally = over + 2.5;
+    Replay(script, watch + Dump(tally, "tally.json"), tally + 0.1);
+    const json counted = Load("tally.json");
+    const int total = std::stoi(Find(counted, "total/txtValue")->value("text", "-1"));
+    script += TapLine(tally + 0.2, *Find(counted, "btnDouble"));
+    const double doubled = tally + 0.2 + 5 + 1;  // the advertisement's countdown, then the count
+    Replay(script, watch + Dump(doubled, "doubled.json"), doubled + 0.1);
+    const json twice = Load("doubled.json");
+    EXPECT_EQ(Find(twice, "total/txtValue")->value("text", ""), std::to_string(2 * total));
+    script += TapLine(doubled + 0.2, *Find(twice, "btnHome"));
+    Replay(script, watch + Dump(doubled + 4.5, "home.json"), doubled + 5);
+    EXPECT_EQ(Load("home.json")["scene"], 1);
+    EXPECT_EQ(StoredGold(), 1000 + 2 * total);
+}
+
+TEST_F(RunResults, ClosingTheAdvertisementEarlyEndsTheRun) {
+    const std::string go = Go();
+    const std::string early = "--set ads.sim.viewer=close_early --set ads.sim.close_after=1 ";
+    Replay(go, early + Dump(16.9, "offer.json"), 16.95);
+    const auto offer = Find(Load("offer.json"), "btnContinue");
+    ASSERT_TRUE(offer.has_value());
+    Replay(go + TapLine(kContinueTap, *offer), early + Dump(19.5, "after.json"), 19.6);
+    const json after = Load("after.json");
+    EXPECT_TRUE(Open(after, "DialogueGameOver"));
+    EXPECT_FALSE(Open(after, "DialogueContinuePlay"));
+}
