@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/user_profile.h"
+#include "platform/log/log.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text_label.h"
@@ -113,9 +114,12 @@ TEST_F(ResultsTest, TheCountdownEndsTheRunAndContinueStopsIt) {
     const double opened = Now();
     RunUntil(opened + 4.9);
     EXPECT_FALSE(game->isDead);
+    platform::LogCapture log;
     RunUntil(opened + 5.05);
     EXPECT_TRUE(game->isDead);
     EXPECT_TRUE(DialogueOpen(DialogueString::gameOverDlg));
+    RunUntil(Now() + 0.2);  // the test network opens the interstitial on a later frame
+    EXPECT_TRUE(log.Contains("HandleInterstitialOpened event received"));
 }
 
 TEST_F(ResultsTest, ContinueAsksForTheRevivalAndFreezesTheCount) {
