@@ -14,23 +14,6 @@ public:
     /// An interstitial of `unitId`, not loaded yet.
     InterstitialAd(AdNetwork& network, std::string unitId);
 
-    /// Loads the advertisement.
-    void LoadAd(const AdRequest& request);
-    /// True once loaded and until shown.
-    bool IsLoaded() const;
-    /// Shows the loaded advertisement full screen.
-    void Show();
-    /// Takes the advertisement away for good; no further events come.
-    void Destroy();
-
-    /// The advertisement has loaded.
-    std::function<void()> OnAdLoaded;
-    /// The load failed, with the network's message.
-    std::function<void(const std::string&)> OnAdFailedToLoad;
-    /// The advertisement is now on screen.
-    std::function<void()> OnAdOpening;
-    /// The player closed the advertisement.
-    std::function<void()> OnAdClosed;
     /// The advertisement sent the player out of the application.
     std::function<void()> OnAdLeavingApplication;
 
