@@ -1,6 +1,7 @@
 #include "ui/ui_factory.h"
 
 #include "platform/ui/outline.h"
+#include "platform/ui/ui_objects.h"
 #include "ui/convert_language.h"
 
 using platform::GameObject;
@@ -24,14 +25,10 @@ UiFactory::Place UiFactory::Fill() {
 
 GameObject& UiFactory::Rect(platform::World& world, GameObject* parent, std::string name,
                             const Place& place) {
-    GameObject& o = world.CreateObject(std::move(name), parent);
-    auto& rect = o.AddComponent<platform::RectTransform>();
-    rect.anchorMin = place.anchorMin;
-    rect.anchorMax = place.anchorMax;
-    rect.anchoredPosition = place.position;
-    rect.sizeDelta = place.size;
-    rect.pivot = place.pivot;
-    return o;
+    return platform::MakeUIObject(
+               world, parent, std::move(name),
+               {place.anchorMin, place.anchorMax, place.position, place.size, place.pivot})
+        .Object();
 }
 
 platform::Image& UiFactory::AddImage(GameObject& object, std::string sprite, platform::Color color,
@@ -45,13 +42,7 @@ platform::Image& UiFactory::AddImage(GameObject& object, std::string sprite, pla
 
 platform::TextLabel& UiFactory::AddLabel(GameObject& object, std::string text, float fontSize,
                                          platform::Color color, bool bold) {
-    auto& label = object.AddComponent<platform::TextLabel>();
-    label.SetText(std::move(text));
-    label.fontSize = fontSize;
-    label.color = color;
-    label.bold = bold;
-    label.raycastTarget = false;
-    return label;
+    return platform::AddTextLabel(object, std::move(text), fontSize, color, bold);
 }
 
 platform::TextLabel& UiFactory::Caption(platform::World& world, GameObject& parent,

@@ -13,6 +13,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text_label.h"
+#include "platform/ui/ui_objects.h"
 
 namespace platform {
 
@@ -26,23 +27,7 @@ constexpr float kBannerHeight = 150;  // 50 points of a 360-point-wide phone
 RectTransform& UIObject(World& world, GameObject& parent, const char* name, Vector2 anchorMin,
                         Vector2 anchorMax, Vector2 position, Vector2 size,
                         Vector2 pivot = {0.5f, 0.5f}) {
-    auto& rect = world.CreateObject(name, &parent).AddComponent<RectTransform>();
-    rect.anchorMin = anchorMin;
-    rect.anchorMax = anchorMax;
-    rect.anchoredPosition = position;
-    rect.sizeDelta = size;
-    rect.pivot = pivot;
-    return rect;
-}
-
-TextLabel& Label(GameObject& object, std::string text, float size, Color color, bool bold) {
-    auto& label = object.AddComponent<TextLabel>();
-    label.SetText(std::move(text));
-    label.fontSize = size;
-    label.color = color;
-    label.bold = bold;
-    label.raycastTarget = false;
-    return label;
+    return MakeUIObject(world, &parent, name, {anchorMin, anchorMax, position, size, pivot});
 }
 
 GameObject& SurvivingCanvas(World& world, const char* name, int order) {
@@ -65,7 +50,7 @@ SimulatedAdNetwork::SimulatedAdNetwork(World& world) : m_World(world) {
     back.color = Color::FromRGBA8(250, 246, 228);
     RectTransform& text =
         UIObject(world, strip.Object(), "TestAdBannerLabel", {0, 0}, {1, 1}, {}, {});
-    Label(text.Object(), "Test ad", 56, Color::FromRGBA8(40, 40, 60), true);
+    AddTextLabel(text.Object(), "Test ad", 56, Color::FromRGBA8(40, 40, 60), true);
     m_BannerStrip = &strip.Object();
     strip.Object().SetActive(false);
 }
@@ -224,15 +209,16 @@ void SimulatedAdNetwork::Open(int id, Ad& ad) {
     panelImage.raycastTarget = false;
     RectTransform& title =
         UIObject(w, panel.Object(), "TestAdTitle", {0.5f, 1}, {0.5f, 1}, {0, -170}, {820, 120});
-    Label(title.Object(), "Test advertisement", 72, Color::White(), true);
+    AddTextLabel(title.Object(), "Test advertisement", 72, Color::White(), true);
     RectTransform& kind =
         UIObject(w, panel.Object(), "TestAdKind", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {820, 100});
-    Label(kind.Object(), rewarded ? "Rewarded: watch to the end for the reward" : "Interstitial",
-          44, Color::FromRGBA8(205, 205, 235), false)
+    AddTextLabel(kind.Object(),
+                 rewarded ? "Rewarded: watch to the end for the reward" : "Interstitial", 44,
+                 Color::FromRGBA8(205, 205, 235), false)
         .wrap = true;
     RectTransform& count =
         UIObject(w, panel.Object(), "TestAdCountdown", {0.5f, 0}, {0.5f, 0}, {0, 180}, {820, 120});
-    m_Countdown = &Label(count.Object(), "", 64, Color::FromRGBA8(255, 205, 70), true);
+    m_Countdown = &AddTextLabel(count.Object(), "", 64, Color::FromRGBA8(255, 205, 70), true);
 
     RectTransform& close =
         UIObject(w, screen, "TestAdClose", {1, 1}, {1, 1}, {-100, -100}, {140, 140});

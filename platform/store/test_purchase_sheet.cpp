@@ -8,6 +8,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text_label.h"
+#include "platform/ui/ui_objects.h"
 
 namespace platform {
 
@@ -15,28 +16,13 @@ namespace {
 
 GameObject& Rect(World& world, GameObject& parent, std::string name, Vector2 anchorMin,
                  Vector2 anchorMax, Vector2 position, Vector2 size) {
-    GameObject& o = world.CreateObject(std::move(name), &parent);
-    auto& rect = o.AddComponent<RectTransform>();
-    rect.anchorMin = anchorMin;
-    rect.anchorMax = anchorMax;
-    rect.anchoredPosition = position;
-    rect.sizeDelta = size;
-    return o;
+    return MakeUIObject(world, &parent, std::move(name), {anchorMin, anchorMax, position, size})
+        .Object();
 }
 
 GameObject& Centered(World& world, GameObject& parent, std::string name, Vector2 position,
                      Vector2 size) {
     return Rect(world, parent, std::move(name), {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
-}
-
-TextLabel& Label(GameObject& o, std::string text, float fontSize, Color color, bool bold) {
-    auto& label = o.AddComponent<TextLabel>();
-    label.SetText(std::move(text));
-    label.fontSize = fontSize;
-    label.color = color;
-    label.bold = bold;
-    label.raycastTarget = false;
-    return label;
 }
 
 Button& SheetButton(World& world, GameObject& parent, std::string name, std::string sprite,
@@ -47,7 +33,7 @@ Button& SheetButton(World& world, GameObject& parent, std::string name, std::str
     auto& button = o.AddComponent<Button>();
     button.targetGraphic = &image;
     GameObject& text = Rect(world, o, "txt", {0, 0}, {1, 1}, {}, {});
-    Label(text, std::move(caption), 52, Color::White(), true);
+    AddTextLabel(text, std::move(caption), 52, Color::White(), true);
     return button;
 }
 
@@ -74,13 +60,14 @@ TestPurchaseSheet& TestPurchaseSheet::Open(World& world, const std::string& prod
 
     GameObject& panel = Centered(world, blocker, "Panel", {0, 0}, {880, 780});
     panel.AddComponent<Image>().sprite = "dialog_panel";
-    Label(Centered(world, panel, "txtTitle", {0, 270}, {800, 100}), "Test purchase", 66, ink, true);
-    sheet.txtProduct = &Label(Centered(world, panel, "txtProduct", {0, 130}, {800, 80}), productId,
-                              46, ink, false);
-    sheet.txtPrice =
-        &Label(Centered(world, panel, "txtPrice", {0, 30}, {800, 90}), price, 60, gold, true);
-    Label(Centered(world, panel, "txtNote", {0, -70}, {800, 60}),
-          "Simulated store: nothing is charged", 32, note, false);
+    AddTextLabel(Centered(world, panel, "txtTitle", {0, 270}, {800, 100}), "Test purchase", 66, ink,
+                 true);
+    sheet.txtProduct = &AddTextLabel(Centered(world, panel, "txtProduct", {0, 130}, {800, 80}),
+                                     productId, 46, ink, false);
+    sheet.txtPrice = &AddTextLabel(Centered(world, panel, "txtPrice", {0, 30}, {800, 90}), price,
+                                   60, gold, true);
+    AddTextLabel(Centered(world, panel, "txtNote", {0, -70}, {800, 60}),
+                 "Simulated store: nothing is charged", 32, note, false);
     sheet.btnBuy = &SheetButton(world, panel, "btnBuy", "btn_primary", "Buy", {-190, -250});
     sheet.btnCancel =
         &SheetButton(world, panel, "btnCancel", "btn_secondary", "Cancel", {190, -250});
