@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/current_world.h"
+#include "app/sound_manager.h"
 #include "monetisation/velo_admob.h"
 #include "platform/scene/instance.h"
 #include "platform/tween/tween_manager.h"
@@ -20,6 +21,7 @@ DialogContinuePlay* DialogContinuePlay::Instance() {
 void DialogContinuePlay::OnFirstFrame() {
     if (!btnContinue) return;
     btnContinue->AddListener([this] {
+        if (SoundManager* sound = SoundManager::Instance()) sound->SoundClickButton();
         if (UIsManager* screens = UIsManager::Instance()) {
             screens->ChangeStatusButton(btnContinue, false);
         }

@@ -34,6 +34,11 @@ int ParseCount(const std::string& text) {
     return value;
 }
 
+// Every tap is heard.
+void Click() {
+    if (SoundManager* sound = SoundManager::Instance()) sound->SoundClickButton();
+}
+
 }  // namespace
 
 DialogGameOver* DialogGameOver::Instance() {
@@ -43,6 +48,7 @@ DialogGameOver* DialogGameOver::Instance() {
 void DialogGameOver::OnFirstFrame() {
     if (btnHome) {
         btnHome->AddListener([this] {
+            Click();
             if (Velo_Admob* ads = Velo_Admob::Instance()) ads->HideBanner();
             if (UIsManager* screens = UIsManager::Instance()) {
                 screens->ChangeStatusButton(btnHome, false);
@@ -52,12 +58,14 @@ void DialogGameOver::OnFirstFrame() {
     }
     if (btnDouble) {
         btnDouble->AddListener([this] {
+            Click();
             btnDouble->Object().SetActive(false);
             ProcessDoubleGold();
         });
     }
     if (btnPlayAgain) {
         btnPlayAgain->AddListener([this] {
+            Click();
             if (UIsManager* screens = UIsManager::Instance()) {
                 screens->ChangeStatusButton(btnPlayAgain, false);
             }
