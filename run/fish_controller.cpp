@@ -39,8 +39,7 @@ void FishController::OnPhysicsStep() {
         std::clamp(minAngleZ * (target - m_ThisTransform->localPosition.x), minAngleZ, maxAngleZ);
     const double step = platform::GameTime::FixedDeltaTime;
     // As for the penguin: the newest tween wins, older ones fade out.
-    m_TurnTarget = direction;
-    m_Turn = &tweens->Rotate(*m_ThisTransform, {0, 0, direction}, {step * rotate_Speed});
+    Turn(*tweens, direction);
     StretchHead(std::abs(direction) >= 0.5f * std::abs(minAngleZ) ? 1.3f : 1);
     platform::Transform* t = m_ThisTransform;
     tweens->To([t] { return t->localPosition.x; }, [t](float x) { t->localPosition.x = x; }, target,
@@ -53,11 +52,16 @@ void FishController::DefaultRotation() {
     // At rest, or on its way there: no new tween per step.
     const bool atRest =
         m_ThisTransform->localEulerAngles.z == 0 && (!head || head->localScale.x == 1);
-    if (atRest || (m_Turn.Get() && m_TurnTarget == 0)) return;
-    m_TurnTarget = 0;
-    m_Turn = &tweens->Rotate(*m_ThisTransform, {0, 0, 0},
-                             {platform::GameTime::FixedDeltaTime * rotate_Speed});
+    if (atRest || (GetWorld().Time().Time() < m_TurnEnds && m_TurnTarget == 0)) return;
+    Turn(*tweens, 0);
     StretchHead(1);
+}
+
+void FishController::Turn(platform::TweenManager& tweens, float angleZ) {
+    const double duration = platform::GameTime::FixedDeltaTime * rotate_Speed;
+    m_TurnTarget = angleZ;
+    m_TurnEnds = GetWorld().Time().Time() + duration + GetWorld().Time().DeltaTime();
+    tweens.Rotate(*m_ThisTransform, {0, 0, angleZ}, {duration});
 }
 
 void FishController::StretchHead(float scaleX) {

@@ -5,6 +5,10 @@
 #include "platform/scene/vector3.h"
 #include "run/player.h"
 
+namespace platform {
+class TweenManager;
+}
+
 /// A second steering component, built like the penguin's horizontal steering, whose head
 /// stretches while it tilts. No scene needs it yet.
 class FishController : public platform::Component {
@@ -42,7 +46,9 @@ protected:
 private:
     void DefaultRotation();
     void StretchHead(float scaleX);
+    void Turn(platform::TweenManager& tweens, float angleZ);
 
-    platform::Ref<platform::Tween> m_Turn;
+    // The newest turn: its angle and the game time it ends (a tween first moves a frame late).
     float m_TurnTarget = 0;
+    double m_TurnEnds = -1;
 };

@@ -90,8 +90,9 @@ void Player::RotateFollowX(float deltaX) {
 
 void Player::DefaultRotation() {
     // At rest, or on its way there: an idle penguin starts no tween per step.
-    if (m_Turn.Get() ? m_TurnTarget == 0
-                     : !m_ThisTransform || m_ThisTransform->localEulerAngles.z == 0) {
+    const bool turning = GetWorld().Time().Time() < m_TurnEnds;
+    if (turning ? m_TurnTarget == 0
+                : !m_ThisTransform || m_ThisTransform->localEulerAngles.z == 0) {
         return;
     }
     TurnTo(0);
@@ -102,7 +103,8 @@ void Player::TurnTo(float angleZ) {
     if (!tweens || !m_ThisTransform) return;
     const double duration = platform::GameTime::FixedDeltaTime * rotate_Speed;
     m_TurnTarget = angleZ;
-    m_Turn = &tweens->Rotate(*m_ThisTransform, {0, 0, angleZ}, {duration});
+    m_TurnEnds = GetWorld().Time().Time() + duration + GetWorld().Time().DeltaTime();
+    tweens->Rotate(*m_ThisTransform, {0, 0, angleZ}, {duration});
 }
 
 void Player::Reset() {

@@ -96,8 +96,9 @@ private:
     platform::Task PlayerRevivalAction();
 
     using Tween = platform::Tween;
-    platform::Ref<Tween> m_Turn;
+    // The newest turn: its angle and the game time it ends (a tween first moves a frame late).
     float m_TurnTarget = 0;
+    double m_TurnEnds = -1;
 
     static platform::Ref<Player> m_Instance;
 };

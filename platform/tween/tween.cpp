@@ -7,11 +7,39 @@
 
 namespace platform {
 
-Tween::Tween(TweenDef def, std::function<void(float)> apply)
+Tween::Tween(TweenDef def, TweenApply apply)
     : m_Def(def),
       m_Target(def.target),
       m_HasTarget(def.target != nullptr),
       m_Apply(std::move(apply)) {}
+
+void Tween::Reuse(TweenDef def, TweenApply apply) {
+    m_Def = def;
+    m_Target = def.target;
+    m_HasTarget = def.target != nullptr;
+    m_Apply = std::move(apply);
+    m_OnStart = nullptr;
+    m_OnUpdate = nullptr;
+    m_OnComplete = nullptr;
+    m_Elapsed = 0;
+    m_Round = 0;
+    m_Started = false;
+    m_Playing = true;
+    m_Killed = false;
+}
+
+void Tween::Release() {
+    // Refs to a finished tween turn null now, and never see the tween it becomes next.
+    if (m_LifelineGiven) {
+        m_Life = std::make_shared<char>();
+        m_LifelineGiven = false;
+    }
+    m_Apply.Reset();
+    m_OnStart = nullptr;
+    m_OnUpdate = nullptr;
+    m_OnComplete = nullptr;
+    m_Target = nullptr;
+}
 
 Tween& Tween::OnStart(std::function<void()> call) {
     m_OnStart = std::move(call);

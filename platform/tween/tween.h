@@ -5,6 +5,7 @@
 
 #include "platform/scene/ref.h"
 #include "platform/tween/ease.h"
+#include "platform/tween/tween_apply.h"
 
 namespace platform {
 
@@ -33,7 +34,7 @@ class Tween {
 public:
     /// Made by TweenManager only. `apply` receives the progress: the eased value of the round
     /// (0 to 1), plus the number of finished rounds for incremental loops.
-    Tween(TweenDef def, std::function<void(float)> apply);
+    Tween(TweenDef def, TweenApply apply);
 
     /// Runs `call` when the tween starts moving (its first update).
     Tween& OnStart(std::function<void()> call);
@@ -54,7 +55,10 @@ public:
     /// The object the tween belongs to, or null.
     GameObject* Target() const { return m_Target.Get(); }
     /// Token whose expiry tells Ref that this tween is gone.
-    std::weak_ptr<void> Lifeline() const { return m_Life; }
+    std::weak_ptr<void> Lifeline() const {
+        m_LifelineGiven = true;
+        return m_Life;
+    }
 
     /// Advances by `dt` seconds; called by the manager only. Returns false once finished.
     bool Advance(double dt);
@@ -65,7 +69,12 @@ private:
     TweenDef m_Def;
     Ref<GameObject> m_Target;
     bool m_HasTarget = false;
-    std::function<void(float)> m_Apply;
+    // Starts a released tween again as a new one (the manager reuses finished tweens).
+    void Reuse(TweenDef def, TweenApply apply);
+    // Lets go of the value closure and the callbacks of a finished tween; its Refs turn null.
+    void Release();
+
+    TweenApply m_Apply;
     std::function<void()> m_OnStart;
     std::function<void()> m_OnUpdate;
     std::function<void()> m_OnComplete;
@@ -75,6 +84,7 @@ private:
     bool m_Playing = true;
     bool m_Killed = false;
     std::shared_ptr<void> m_Life = std::make_shared<char>();
+    mutable bool m_LifelineGiven = false;
 
     friend class TweenManager;
 };

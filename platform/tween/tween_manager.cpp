@@ -9,8 +9,15 @@
 
 namespace platform {
 
-Tween& TweenManager::Add(TweenDef def, std::function<void(float)> apply) {
-    auto tween = std::make_unique<Tween>(def, std::move(apply));
+Tween& TweenManager::Add(TweenDef def, TweenApply apply) {
+    std::unique_ptr<Tween> tween;
+    if (m_Free.empty()) {
+        tween = std::make_unique<Tween>(def, std::move(apply));
+    } else {
+        tween = std::move(m_Free.back());
+        m_Free.pop_back();
+        tween->Reuse(def, std::move(apply));
+    }
     Tween& ref = *tween;
     m_Added.push_back(std::move(tween));
     return ref;
@@ -123,7 +130,13 @@ void TweenManager::OnUpdate() {
     const double dt = m_World.Time().DeltaTime();
     const size_t count = m_Tweens.size();
     for (size_t i = 0; i < count; ++i) m_Tweens[i]->Advance(dt);
-    std::erase_if(m_Tweens, [](const auto& t) { return !t->IsActive(); });
+    // Finished tweens wait in the free list; what they captured is let go now.
+    for (auto& t : m_Tweens) {
+        if (t->IsActive()) continue;
+        t->Release();
+        m_Free.push_back(std::move(t));
+    }
+    std::erase_if(m_Tweens, [](const auto& t) { return !t; });
     for (auto& t : m_Added) m_Tweens.push_back(std::move(t));
     m_Added.clear();
 }

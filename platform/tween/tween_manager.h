@@ -54,11 +54,13 @@ public:
     void OnObjectDestroyed(GameObject& object) override;
 
 private:
-    Tween& Add(TweenDef def, std::function<void(float)> apply);
+    Tween& Add(TweenDef def, TweenApply apply);
 
     const World& m_World;
     std::vector<std::unique_ptr<Tween>> m_Tweens;
     std::vector<std::unique_ptr<Tween>> m_Added;
+    // Finished tweens, kept for the next ones so that starting a tween allocates nothing.
+    std::vector<std::unique_ptr<Tween>> m_Free;
 };
 
 }  // namespace platform

@@ -71,7 +71,15 @@ TEST_F(TweenWorld, KillPauseAndADestroyedTargetNeverRunAgain) {
     tween->Kill(true);
     EXPECT_EQ(value, 1);
     world.RunFrame(0.1);
-    EXPECT_FALSE(tween);  // freed once killed
+    EXPECT_FALSE(tween);  // gone once killed
+
+    // A finished tween is reused for the next one; the old Ref never sees the new tween, and
+    // the new one starts fresh.
+    Tween& next = Fade(3, def);
+    EXPECT_FALSE(tween);
+    EXPECT_TRUE(next.IsPlaying());
+    for (int i = 0; i < 11; ++i) world.RunFrame(0.1);
+    EXPECT_EQ(value, 3);
 
     // The target goes; its tween is killed and never touches the value again.
     GameObject& o = world.CreateObject("o");
