@@ -4,9 +4,9 @@
 
 namespace platform {
 
-AdHandle::AdHandle(AdNetwork& network, const AdSpec& spec)
-    : m_Network(network), m_UnitId(spec.unitId) {
-    m_Id = network.Register(*this, spec);
+AdHandle::AdHandle(AdNetwork& network, const AdDef& def)
+    : m_Network(network), m_UnitId(def.unitId) {
+    m_Id = network.Register(*this, def);
 }
 
 AdHandle::~AdHandle() {

@@ -14,8 +14,8 @@ class AdNetwork;
 /// longer than the network's world; destroying it destroys the advertisement.
 class AdHandle {
 public:
-    /// Registers with `network` for `spec`.
-    AdHandle(AdNetwork& network, const AdSpec& spec);
+    /// Registers with `network` for `def`.
+    AdHandle(AdNetwork& network, const AdDef& def);
     virtual ~AdHandle();
     AdHandle(const AdHandle&) = delete;
     AdHandle& operator=(const AdHandle&) = delete;

@@ -13,10 +13,10 @@ AdNetwork& AdNetwork::Of(World& world) {
     return world.AddSystem(std::make_unique<SimulatedAdNetwork>(world));
 }
 
-int AdNetwork::Register(AdHandle& handle, const AdSpec& spec) {
+int AdNetwork::Register(AdHandle& handle, const AdDef& def) {
     const int id = m_NextId++;
     m_Handles[id] = &handle;
-    OnRegistered(id, spec);
+    OnRegistered(id, def);
     return id;
 }
 

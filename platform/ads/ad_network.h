@@ -38,15 +38,15 @@ public:
     virtual void Destroy(int id) = 0;
 
     /// Called by a new handle: gives it its id. The handle must unregister before it dies.
-    int Register(AdHandle& handle, const AdSpec& spec);
+    int Register(AdHandle& handle, const AdDef& def);
     /// Called by a dying handle: destroys its advertisement and forgets the handle.
     void Unregister(int id);
     /// The live handle of advertisement `id`, or null.
     AdHandle* Find(int id) const;
 
 protected:
-    /// A handle was registered under `id` for `spec`.
-    virtual void OnRegistered(int id, const AdSpec& spec) = 0;
+    /// A handle was registered under `id` for `def`.
+    virtual void OnRegistered(int id, const AdDef& def) = 0;
     /// Hands `event` to the handle of `id`, if it is still alive. The handle's callback may
     /// destroy the handle (a close that requests a new advertisement), so the caller must not
     /// rely on it afterwards.

@@ -35,7 +35,7 @@ enum class AdFormat {
 };
 
 /// What a handle asks the network for when it is created.
-struct AdSpec {
+struct AdDef {
     /// The kind of advertisement.
     AdFormat format = AdFormat::Banner;
     /// The ad network's unit id ("ca-app-pub-…/…").

@@ -5,7 +5,7 @@
 namespace platform {
 
 BannerView::BannerView(AdNetwork& network, std::string unitId, AdSize size, AdPosition position)
-    : AdHandle(network, AdSpec{AdFormat::Banner, std::move(unitId), size, position}) {}
+    : AdHandle(network, AdDef{AdFormat::Banner, std::move(unitId), size, position}) {}
 
 void BannerView::Hide() {
     m_Network.Hide(Id());

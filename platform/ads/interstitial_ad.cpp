@@ -5,7 +5,7 @@
 namespace platform {
 
 InterstitialAd::InterstitialAd(AdNetwork& network, std::string unitId)
-    : AdHandle(network, AdSpec{AdFormat::Interstitial, std::move(unitId)}) {}
+    : AdHandle(network, AdDef{AdFormat::Interstitial, std::move(unitId)}) {}
 
 void InterstitialAd::Receive(const AdEvent& event) {
     if (ReceiveShared(event)) return;

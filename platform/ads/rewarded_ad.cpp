@@ -5,7 +5,7 @@
 namespace platform {
 
 RewardedAd::RewardedAd(AdNetwork& network, std::string unitId)
-    : AdHandle(network, AdSpec{AdFormat::Rewarded, std::move(unitId)}) {}
+    : AdHandle(network, AdDef{AdFormat::Rewarded, std::move(unitId)}) {}
 
 void RewardedAd::Receive(const AdEvent& event) {
     if (ReceiveShared(event)) return;

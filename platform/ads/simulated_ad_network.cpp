@@ -64,8 +64,8 @@ void SimulatedAdNetwork::SetiOSAppPauseOnBackground(bool pause) {
     m_PauseOnBackground = pause;
 }
 
-void SimulatedAdNetwork::OnRegistered(int id, const AdSpec& spec) {
-    m_Ads[id].spec = spec;
+void SimulatedAdNetwork::OnRegistered(int id, const AdDef& def) {
+    m_Ads[id].def = def;
 }
 
 void SimulatedAdNetwork::Load(int id, const AdRequest&) {
@@ -89,7 +89,7 @@ void SimulatedAdNetwork::Show(int id) {
     auto it = m_Ads.find(id);
     if (it == m_Ads.end() || it->second.state == State::Gone) return;
     Ad& ad = it->second;
-    if (ad.spec.format == AdFormat::Banner) {
+    if (ad.def.format == AdFormat::Banner) {
         ad.visible = true;
         UpdateBanner();
         return;
@@ -151,7 +151,7 @@ void SimulatedAdNetwork::OnUpdate() {
         const bool ended = elapsed + GameTime::Epsilon >= m_Duration;
         auto it = m_Ads.find(m_Showing);
         if (ended && !m_RewardEarned && it != m_Ads.end() &&
-            it->second.spec.format == AdFormat::Rewarded) {
+            it->second.def.format == AdFormat::Rewarded) {
             m_RewardEarned = true;
             Reward reward{Number("ads.sim.reward_amount", 10),
                           Text("ads.sim.reward_type", "coins")};
@@ -176,7 +176,7 @@ void SimulatedAdNetwork::Queue(int id, AdEvent event) {
 }
 
 void SimulatedAdNetwork::FailShow(int id, const Ad& ad, const std::string& message) {
-    if (ad.spec.format == AdFormat::Rewarded) {
+    if (ad.def.format == AdFormat::Rewarded) {
         Queue(id, {AdEventType::FailedToShow, message, {}});
     } else {
         // Interstitials have no failed-to-show event; the game simply sees nothing.
@@ -187,7 +187,7 @@ void SimulatedAdNetwork::FailShow(int id, const Ad& ad, const std::string& messa
 void SimulatedAdNetwork::Open(int id, Ad& ad) {
     GameObject* canvas = m_OverlayCanvas.Get();
     if (!canvas) return FailShow(id, ad, "No screen to show the advertisement on");
-    const bool rewarded = ad.spec.format == AdFormat::Rewarded;
+    const bool rewarded = ad.def.format == AdFormat::Rewarded;
     ad.state = State::Showing;
     m_Showing = id;
     m_ShownAt = Now();
@@ -254,7 +254,7 @@ void SimulatedAdNetwork::UpdateCountdown(double elapsed) {
     if (!label) return;
     const double left = m_Duration - elapsed;
     auto it = m_Ads.find(m_Showing);
-    const bool rewarded = it != m_Ads.end() && it->second.spec.format == AdFormat::Rewarded;
+    const bool rewarded = it != m_Ads.end() && it->second.def.format == AdFormat::Rewarded;
     if (left > GameTime::Epsilon) {
         const std::string seconds = std::to_string(static_cast<int>(std::ceil(left - 1e-6)));
         label->SetText(rewarded ? "Reward in " + seconds : seconds);
@@ -268,14 +268,14 @@ void SimulatedAdNetwork::UpdateBanner() {
     if (!strip) return;
     const Ad* shown = nullptr;
     for (const auto& [id, ad] : m_Ads) {
-        if (ad.spec.format == AdFormat::Banner && ad.state != State::Gone && ad.hasLoaded &&
+        if (ad.def.format == AdFormat::Banner && ad.state != State::Gone && ad.hasLoaded &&
             ad.visible) {
             shown = &ad;
         }
     }
     if (shown) {
         if (auto* rect = strip->GetComponent<RectTransform>()) {
-            const float y = shown->spec.position == AdPosition::Top ? 1.0f : 0.0f;
+            const float y = shown->def.position == AdPosition::Top ? 1.0f : 0.0f;
             rect->anchorMin = {0, y};
             rect->anchorMax = {1, y};
             rect->pivot = {0.5f, y};

@@ -52,12 +52,12 @@ public:
     GameObject* VisibleBanner() const;
 
 protected:
-    void OnRegistered(int id, const AdSpec& spec) override;
+    void OnRegistered(int id, const AdDef& def) override;
 
 private:
     enum class State { Idle, Loading, Loaded, Showing, Gone };
     struct Ad {
-        AdSpec spec;
+        AdDef def;
         State state = State::Idle;
         double loadDue = 0;
         bool visible = true;  // banners appear by themselves once loaded
