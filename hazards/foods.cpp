@@ -1,16 +1,12 @@
 #include "hazards/foods.h"
 
-#include <cmath>
-
 #include "app/sound_manager.h"
 #include "hazards/foods_manager.h"
 #include "hazards/tags.h"
 #include "platform/render/particle_system.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
-#include "platform/time/game_time.h"
 #include "platform/tween/tween_manager.h"
-#include "run/game.h"
 #include "run/game_play.h"
 
 namespace {
@@ -58,11 +54,6 @@ void Foods::InitFood() {
     HangEatEffect();
 }
 
-float Foods::GetSpeed() const {
-    const Game* game = Game::Instance();
-    return game ? game->GetSpeed() : 0;
-}
-
 void Foods::Dead() {
     allowMove = false;
     Object().SetActive(false);
@@ -74,12 +65,7 @@ platform::Task Foods::SetParentForEffect(float time) {
 }
 
 void Foods::OnPhysicsStep() {
-    if (!allowMove || GetSpeed() == 0) return;
-    // A fish placed while the world stood still has no fall speed; it must not fly off to NaN.
-    if (smoothing == 0 || !std::isfinite(smoothing)) return;
-    velocity = platform::Vector3{0, -1 / smoothing, 0} * 5;
-    platform::Transform& t = trans ? *trans : GetTransform();
-    t.SetPosition(t.Position() + velocity * static_cast<float>(platform::GameTime::FixedDeltaTime));
+    if (allowMove) Fall(trans ? *trans : GetTransform(), velocity);
 }
 
 void Foods::OnTriggerContact(platform::GameObject& other) {

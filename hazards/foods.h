@@ -44,8 +44,6 @@ public:
 
     /// Prepares the fish for release.
     void InitFood();
-    /// The run speed.
-    float GetSpeed() const;
     /// Stops it and deactivates its object.
     void Dead();
     /// After `time` s, hangs the eat effect under the fish again, hidden.

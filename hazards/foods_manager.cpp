@@ -1,9 +1,8 @@
 #include "hazards/foods_manager.h"
 
-#include <algorithm>
-
 #include "app/current_world.h"
 #include "hazards/foods.h"
+#include "hazards/pool_lists.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/instance.h"
@@ -89,9 +88,7 @@ void FoodsManager::Dead(Foods* food) {
 }
 
 void FoodsManager::Remove(Foods* food) {
-    auto it = std::find_if(m_Foods.begin(), m_Foods.end(),
-                           [food](const platform::Ref<Foods>& f) { return f.Get() == food; });
-    if (it != m_Foods.end()) m_Foods.erase(it);
+    pool_lists::Remove(m_Foods, food);
 }
 
 void FoodsManager::RefreshAll() {
@@ -101,8 +98,5 @@ void FoodsManager::RefreshAll() {
 
 platform::Task FoodsManager::ClearAll() {
     co_await platform::EndOfFrame{};
-    while (!m_Foods.empty()) {
-        if (Foods* food = m_Foods.front().Get()) food->Dead();
-        m_Foods.erase(m_Foods.begin());
-    }
+    pool_lists::DeadAll(m_Foods);
 }

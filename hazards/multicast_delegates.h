@@ -4,6 +4,10 @@
 #include "platform/scene/vector3.h"
 #include "platform/time/task.h"
 
+namespace platform {
+class Transform;
+}
+
 /// The base of obstacles and fish: the run speed captured at placement, and a timed move toward
 /// endPos that designers may bind.
 class MulticastDelegates : public platform::Component {
@@ -15,6 +19,11 @@ public:
     /// Where the object was placed.
     platform::Vector3 startPos;
 
+    /// The run speed.
+    float GetSpeed() const;
+    /// One physics step of the fall, at 5 / smoothing units per second while the run moves;
+    /// `velocity` keeps the step's velocity.
+    void Fall(platform::Transform& t, platform::Vector3& velocity) const;
     /// Starts Movement(smoothing x 200).
     void ChangePosition();
     /// Moves toward endPos while the run moves, finishing after `time` s of moving.

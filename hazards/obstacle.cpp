@@ -7,7 +7,6 @@
 #include "hazards/tags.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
-#include "platform/time/game_time.h"
 #include "run/game.h"
 #include "run/player.h"
 
@@ -33,11 +32,6 @@ void Obstacle::UpdatePos(platform::Vector3 pos) {
     smoothing = GetSpeed();
 }
 
-float Obstacle::GetSpeed() const {
-    const Game* game = Game::Instance();
-    return game ? game->GetSpeed() : 0;
-}
-
 void Obstacle::Dead() {
     allowMove = false;
     Object().SetActive(false);
@@ -48,12 +42,7 @@ void Obstacle::OnEnable() {
 }
 
 void Obstacle::OnPhysicsStep() {
-    // Placed while the run stood still, it has no fall speed: it waits where it is rather than
-    // fall at an endless one.
-    if (!allowMove || GetSpeed() == 0 || smoothing == 0) return;
-    velocity = platform::Vector3{0, -1 / smoothing, 0} * 5;
-    platform::Transform& t = trans ? *trans : GetTransform();
-    t.SetPosition(t.Position() + velocity * static_cast<float>(platform::GameTime::FixedDeltaTime));
+    if (allowMove) Fall(trans ? *trans : GetTransform(), velocity);
 }
 
 void Obstacle::OnTriggerContact(platform::GameObject& other) {

@@ -30,8 +30,6 @@ public:
     void Respawn();
     /// Places and arms the obstacle at `pos` and fixes its fall speed.
     void UpdatePos(platform::Vector3 pos);
-    /// The run speed.
-    float GetSpeed() const;
     /// Stops it and deactivates its object.
     void Dead();
 

@@ -1,28 +1,15 @@
 #include "hazards/obstacles_manager.h"
 
-#include <algorithm>
-
 #include "app/current_world.h"
 #include "hazards/obstacle.h"
+#include "hazards/pool_lists.h"
 #include "hazards/waves_manager.h"
 #include "platform/scene/instance.h"
 
 platform::Ref<ObstaclesManager> ObstaclesManager::m_Instance;
 
-namespace {
-
-bool Holds(const std::vector<platform::Ref<Obstacle>>& list, const Obstacle* obstacle) {
-    return std::any_of(list.begin(), list.end(), [obstacle](const platform::Ref<Obstacle>& o) {
-        return o.Get() == obstacle;
-    });
-}
-
-void Remove(std::vector<platform::Ref<Obstacle>>& list, const Obstacle* obstacle) {
-    std::erase_if(list,
-                  [obstacle](const platform::Ref<Obstacle>& o) { return o.Get() == obstacle; });
-}
-
-}  // namespace
+using pool_lists::Holds;
+using pool_lists::Remove;
 
 ObstaclesManager* ObstaclesManager::Instance() {
     return platform::ResolveInstance(m_Instance, CurrentWorld());
@@ -60,8 +47,5 @@ void ObstaclesManager::RefreshAll() {
 platform::Task ObstaclesManager::ClearAll() {
     co_await platform::EndOfFrame{};
     // Cleared ones are not queued: a run that ended reuses none of them.
-    while (!m_Obstacles.empty()) {
-        if (Obstacle* obstacle = m_Obstacles.front().Get()) obstacle->Dead();
-        m_Obstacles.erase(m_Obstacles.begin());
-    }
+    pool_lists::DeadAll(m_Obstacles);
 }

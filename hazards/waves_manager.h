@@ -18,6 +18,9 @@ class Player;
 /// Releases the run's obstacles wave after wave, from the pool or from their templates.
 class WavesManager : public platform::Component {
 public:
+    /// The wave speed value before the first wave, unless designers set another.
+    static constexpr float kDefaultSpeed = 10;
+
     /// The live spawner, or null.
     static WavesManager* Instance();
 
@@ -30,7 +33,7 @@ public:
     /// Obstacles released so far in the current wave.
     float m_TotalObstaclesThisWave = 0;
     /// Wave speed value before the first wave.
-    float m_DefaultSpeed = 10;
+    float m_DefaultSpeed = kDefaultSpeed;
     /// The run's HUD, looked up on the first frame.
     platform::Ref<GamePlay> m_GamePlay;
     /// The scrolling background; it picks a new direction at each new wave.

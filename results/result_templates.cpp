@@ -18,24 +18,12 @@ using platform::GameObject;
 using platform::World;
 using F = UiFactory;
 
-const Color kCream = Color::FromRGBA8(255, 248, 228);
-const Color kGold = Color::FromRGBA8(255, 214, 92);
-
 // A dialogue as the dialogue manager expects it: the root with a dim that holds the taps away
 // from the run below, and the panel (its first child) closed to scale 0, with the title.
 GameObject& Dialogue(World& world, const GameTexts& texts, const char* name, float height,
                      GameObject*& panel) {
-    GameObject& root = F::Rect(world, nullptr, name, F::Fill());
-    F::AddImage(root, "dim", Color{0, 0, 0, 0.6f}, true);
-    panel = &F::Rect(world, &root, "panel", F::At({0.5f, 0.5f}, {0, 0}, {900, height}));
-    panel->GetTransform().localScale = {0, 0, 0};
-    F::AddImage(*panel, "dialog_panel", Color::White(), true);
-    GameObject& header = F::Rect(world, panel, "header", F::At({0.5f, 1}, {0, -40}, {760, 150}));
-    F::AddImage(header, "dialog_header");
-    F::Localized(world, header, "txtTitle", texts.Get(std::string("dialog.") + name), 64, kCream,
-                 F::At({0.5f, 0.5f}, {0, 10}, {700, 110}));
-    root.SetActive(false);
-    return root;
+    return F::DialogueFrame(world, name, texts.Get(std::string("dialog.") + name), height, 0.6f,
+                            true, panel);
 }
 
 // A wide button with its caption.
@@ -44,7 +32,7 @@ platform::Button& Wide(World& world, const GameTexts& texts, GameObject& panel, 
     platform::Button& button =
         F::MakeButton(world, &panel, name, sprite, F::At({0.5f, 0}, {0, y}, {width, 150}));
     const float size = width < 500 ? 50 : 58;  // the narrow pair keeps "Play again" inside
-    F::Localized(world, button.Object(), "txtCaption", texts.Get(caption), size, kCream,
+    F::Localized(world, button.Object(), "txtCaption", texts.Get(caption), size, F::Cream,
                  F::At({0.5f, 0.5f}, {0, 14}, {width - 40, 110}));
     return button;
 }
@@ -56,9 +44,9 @@ GameObject& BuildContinue(World& world, const GameTexts& texts) {
     GameObject& ring =
         F::Rect(world, panel, "countdown", F::At({0.5f, 0.5f}, {0, 110}, {300, 300}));
     F::AddImage(ring, "btn_round");
-    dialog.m_TxtCountDown = &F::Caption(world, ring, "m_TxtCountDown", "5", 170, kGold,
+    dialog.m_TxtCountDown = &F::Caption(world, ring, "m_TxtCountDown", "5", 170, F::Gold,
                                         F::At({0.5f, 0.5f}, {0, 6}, {280, 240}));
-    F::Localized(world, *panel, "txtHint", texts.Get("result.continue_hint"), 50, kCream,
+    F::Localized(world, *panel, "txtHint", texts.Get("result.continue_hint"), 50, F::Cream,
                  F::At({0.5f, 0.5f}, {0, -120}, {800, 90}));
     dialog.btnContinue =
         &Wide(world, texts, *panel, "btnContinue", "btn_primary", "result.continue", 170, 620);
@@ -76,7 +64,7 @@ platform::TextLabel& TallyRow(World& world, const GameTexts& texts, GameObject& 
     }
     F::Place left = F::At({0, 0.5f}, {110, 0}, {380, 90});
     left.pivot = {0, 0.5f};
-    F::Localized(world, row, "txtCaption", texts.Get(caption), 50, kCream, left).alignment =
+    F::Localized(world, row, "txtCaption", texts.Get(caption), 50, F::Cream, left).alignment =
         platform::TextAlignment::MiddleLeft;
     F::Place right = F::At({1, 0.5f}, {-20, 0}, {260, 90});
     right.pivot = {1, 0.5f};
@@ -91,15 +79,15 @@ GameObject& BuildGameOver(World& world, const GameTexts& texts) {
     auto& dialog = root.AddComponent<DialogGameOver>();
     dialog.child = panel;
     dialog.m_TxtHighScore = &TallyRow(world, texts, *panel, "distance", "icon_distance",
-                                      "result.distance", -250, kCream);
+                                      "result.distance", -250, F::Cream);
     dialog.m_TxtGold =
-        &TallyRow(world, texts, *panel, "gold", "icon_gold", "result.gold", -360, kCream);
+        &TallyRow(world, texts, *panel, "gold", "icon_gold", "result.gold", -360, F::Cream);
     dialog.m_TxtFish =
-        &TallyRow(world, texts, *panel, "fish", "icon_fish", "result.fish", -470, kCream);
+        &TallyRow(world, texts, *panel, "fish", "icon_fish", "result.fish", -470, F::Cream);
     dialog.m_TxtFToG =
-        &TallyRow(world, texts, *panel, "fishToGold", nullptr, "result.fish_gold", -580, kCream);
+        &TallyRow(world, texts, *panel, "fishToGold", nullptr, "result.fish_gold", -580, F::Cream);
     dialog.m_TxtTotal =
-        &TallyRow(world, texts, *panel, "total", "icon_gold", "result.total", -720, kGold);
+        &TallyRow(world, texts, *panel, "total", "icon_gold", "result.total", -720, F::Gold);
     dialog.btnDouble =
         &Wide(world, texts, *panel, "btnDouble", "btn_secondary", "result.double", 400, 620);
     dialog.btnHome =

@@ -43,7 +43,7 @@ Game* Game::Instance() {
 float Game::GetWaveSpeed() const {
     const WavesManager* waves = m_WavesManager ? m_WavesManager : WavesManager::Instance();
     // Before the spawner exists the wave speed is the spawner's own default.
-    return waves ? waves->GetSpeed() : 10;
+    return waves ? waves->GetSpeed() : WavesManager::kDefaultSpeed;
 }
 
 float Game::GetSpeed() const {

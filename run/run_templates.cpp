@@ -31,7 +31,6 @@ using platform::Vector2;
 using platform::World;
 using F = UiFactory;
 
-const Color kCream = Color::FromRGBA8(255, 248, 228);
 const char* const kDeathBurst = "DeathBurst";
 
 // The penguin's parts sit where they sit on the menu penguin; the whole penguin is scaled down
@@ -57,7 +56,7 @@ platform::TextLabel& Counter(World& world, GameObject& screen, const char* name,
     F::Place text = F::At({0, 0.5f}, {140, 0}, {width - 170, 90});
     text.pivot = {0, 0.5f};
     GameObject& number = F::Rect(world, &box, "txtValue", text);
-    auto& label = F::AddLabel(number, "0", 56, kCream, true);
+    auto& label = F::AddLabel(number, "0", 56, F::Cream, true);
     label.alignment = platform::TextAlignment::MiddleLeft;
     return label;
 }

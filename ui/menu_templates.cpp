@@ -34,9 +34,6 @@ using F = UiFactory;
 
 namespace {
 
-const Color kCream = Color::FromRGBA8(255, 248, 228);
-const Color kGold = Color::FromRGBA8(255, 214, 92);
-
 const char* const kDialogues[] = {
     DialogueString::warningBuyDlg,  DialogueString::buyDlg,
     DialogueString::quitDlg,        DialogueString::gameOverDlg,
@@ -62,13 +59,13 @@ GameObject& BuildSplash(World& world, const GameTexts& texts) {
     screen.AddComponent<SplashScreen>().duration = 2.5f;
     GameObject& logo = F::Rect(world, &screen, "logo", F::At({0.5f, 0.5f}, {0, 240}, {900, 700}));
     F::AddImage(logo, "splash_logo");
-    F::Caption(world, screen, "txtTitle", texts.Get("splash.title").english, 150, kGold,
+    F::Caption(world, screen, "txtTitle", texts.Get("splash.title").english, 150, F::Gold,
                F::At({0.5f, 0.5f}, {0, -230}, {1000, 190}));
-    F::Localized(world, screen, "txtTagline", texts.Get("splash.tagline"), 60, kCream,
+    F::Localized(world, screen, "txtTagline", texts.Get("splash.tagline"), 60, F::Cream,
                  F::At({0.5f, 0.5f}, {0, -360}, {1000, 90}));
     GameObject& version =
         F::Rect(world, &screen, "txtVersion", F::At({0.5f, 0}, {0, 70}, {800, 60}));
-    auto& versionLabel = F::AddLabel(version, "", 36, kCream.WithAlpha(0.7f));
+    auto& versionLabel = F::AddLabel(version, "", 36, F::Cream.WithAlpha(0.7f));
     screen.AddComponent<LoadVersion>().txtInfo = &versionLabel;
     return screen;
 }
@@ -80,7 +77,7 @@ platform::Button& RoundButton(World& world, GameObject& parent, const char* name
     GameObject& glyph =
         F::Rect(world, &button.Object(), "icon", F::At({0.5f, 0.5f}, {0, 8}, {130, 130}));
     F::AddImage(glyph, icon);
-    F::Localized(world, button.Object(), "txtCaption", caption, 44, kCream,
+    F::Localized(world, button.Object(), "txtCaption", caption, 44, F::Cream,
                  F::At({0.5f, 0}, {0, -40}, {300, 70}));
     return button;
 }
@@ -109,7 +106,7 @@ GameObject& BuildMain(World& world, const GameTexts& texts) {
     menu.btnGo = &go;
     menu.imgGo = dynamic_cast<platform::Image*>(go.TargetGraphic());
     platform::TextLabel& label =
-        F::Localized(world, go.Object(), "txtGo", texts.Get("menu.go"), 112, kCream,
+        F::Localized(world, go.Object(), "txtGo", texts.Get("menu.go"), 112, F::Cream,
                      F::At({0.5f, 0.5f}, {0, 18}, {520, 160}));
     menu.txtGo = &label;
     menu.txtGoOutLine = label.Object().GetComponent<platform::Outline>();
@@ -128,7 +125,7 @@ platform::Button& Counter(World& world, GameObject& bar, const char* name, const
     GameObject& glyph = F::Rect(world, &box, "icon", F::At({0, 0.5f}, {0, 0}, {110, 110}));
     F::AddImage(glyph, icon);
     GameObject& number = F::Rect(world, &box, "txtValue", F::At({0.5f, 0.5f}, {6, 0}, {190, 80}));
-    label = &F::AddLabel(number, "0", 50, kCream, true);
+    label = &F::AddLabel(number, "0", 50, F::Cream, true);
     return F::MakeButton(world, &box, plusName, "btn_plus", F::At({1, 0.5f}, {-8, 0}, {80, 80}));
 }
 
@@ -160,21 +157,16 @@ GameObject& BuildDialogueLayer(World& world, const GameTexts&) {
 
 // The dialogues that later parts of the game fill: the panel, its title, and a close button.
 GameObject& BuildDialogueShell(World& world, const GameTexts& texts, const char* name) {
-    GameObject& root = F::Rect(world, nullptr, name, F::Fill());
     // The dim is for looks only; taps go through it, as the callers guard their own buttons.
-    F::AddImage(root, "dim", Color{0, 0, 0, 0.55f}, false);
-    GameObject& panel = F::Rect(world, &root, "panel", F::At({0.5f, 0.5f}, {0, 0}, {900, 1100}));
-    panel.GetTransform().localScale = {0, 0, 0};
-    F::AddImage(panel, "dialog_panel", Color::White(), true);
-    GameObject& header = F::Rect(world, &panel, "header", F::At({0.5f, 1}, {0, -40}, {760, 150}));
-    F::AddImage(header, "dialog_header");
-    F::Localized(world, header, "txtTitle", texts.Get(std::string("dialog.") + name), 64, kCream,
-                 F::At({0.5f, 0.5f}, {0, 10}, {700, 110}));
-    F::Localized(world, panel, "txtMessage", texts.Get("dialog.coming_soon"), 56, kCream,
+    GameObject* framed = nullptr;
+    GameObject& root = F::DialogueFrame(world, name, texts.Get(std::string("dialog.") + name), 1100,
+                                        0.55f, false, framed);
+    GameObject& panel = *framed;
+    F::Localized(world, panel, "txtMessage", texts.Get("dialog.coming_soon"), 56, F::Cream,
                  F::At({0.5f, 0.5f}, {0, 40}, {760, 300}));
     platform::Button& close = F::MakeButton(world, &panel, "btnClose", "btn_primary",
                                             F::At({0.5f, 0}, {0, 170}, {440, 160}));
-    F::Localized(world, close.Object(), "txtClose", texts.Get("dialog.close"), 60, kCream,
+    F::Localized(world, close.Object(), "txtClose", texts.Get("dialog.close"), 60, F::Cream,
                  F::At({0.5f, 0.5f}, {0, 20}, {400, 120}));
     platform::Ref<GameObject> panelRef(&panel);
     close.AddListener([panelRef] {
@@ -203,7 +195,7 @@ GameObject& BuildLoading(World& world, const GameTexts& texts) {
         F::Rect(world, &overlay, "spinner", F::At({0.5f, 0}, {0, 420}, {160, 160}));
     F::AddImage(spinner, "loading_spinner");
     spinner.AddComponent<Spinner>();
-    F::Localized(world, overlay, "txtLoading", texts.Get("loading"), 72, kCream,
+    F::Localized(world, overlay, "txtLoading", texts.Get("loading"), 72, F::Cream,
                  F::At({0.5f, 0}, {0, 260}, {900, 110}));
     overlay.SetActive(false);
     return overlay;

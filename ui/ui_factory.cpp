@@ -76,3 +76,18 @@ platform::TextLabel& UiFactory::Localized(platform::World& world, platform::Game
     convert.languages = text;
     return label;
 }
+
+GameObject& UiFactory::DialogueFrame(platform::World& world, std::string name,
+                                     const Language& title, float height, float dimAlpha,
+                                     bool holdsTaps, GameObject*& panel) {
+    GameObject& root = Rect(world, nullptr, std::move(name), Fill());
+    AddImage(root, "dim", platform::Color{0, 0, 0, dimAlpha}, holdsTaps);
+    panel = &Rect(world, &root, "panel", At({0.5f, 0.5f}, {0, 0}, {900, height}));
+    panel->GetTransform().localScale = {0, 0, 0};
+    AddImage(*panel, "dialog_panel", platform::Color::White(), true);
+    GameObject& header = Rect(world, panel, "header", At({0.5f, 1}, {0, -40}, {760, 150}));
+    AddImage(header, "dialog_header");
+    Localized(world, header, "txtTitle", title, 64, Cream, At({0.5f, 0.5f}, {0, 10}, {700, 110}));
+    root.SetActive(false);
+    return root;
+}

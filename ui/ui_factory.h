@@ -15,6 +15,11 @@
 /// usual image, label and button on it. Sizes and positions are in canvas reference units.
 class UiFactory {
 public:
+    /// The light text of the game's panels and buttons.
+    static constexpr platform::Color Cream = platform::Color::FromRGBA8(255, 248, 228);
+    /// The gold of titles and totals.
+    static constexpr platform::Color Gold = platform::Color::FromRGBA8(255, 214, 92);
+
     /// Where a UI object goes in its parent.
     struct Place {
         platform::Vector2 anchorMin{0.5f, 0.5f};
@@ -46,6 +51,12 @@ public:
     static platform::TextLabel& Localized(platform::World& world, platform::GameObject& parent,
                                           std::string name, const Language& text, float fontSize,
                                           platform::Color color, const Place& place);
+    /// A dialogue as the dialogue manager expects it: a root named `name` with a dim (which takes
+    /// taps when `holdsTaps`), and its first child, the panel of `height`, closed to scale 0,
+    /// with its ribbon and `title`. Returns the root, inactive; `panel` gets the panel.
+    static platform::GameObject& DialogueFrame(platform::World& world, std::string name,
+                                               const Language& title, float height, float dimAlpha,
+                                               bool holdsTaps, platform::GameObject*& panel);
     /// A button with its sprite on a new object; the image takes the taps.
     static platform::Button& MakeButton(platform::World& world, platform::GameObject* parent,
                                         std::string name, std::string sprite, const Place& place);

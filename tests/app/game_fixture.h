@@ -15,6 +15,7 @@
 #include "platform/storage/key_value_store.h"
 #include "platform/time/wall_clock.h"
 #include "platform/tween/tween_manager.h"
+#include "tests/support/pointer_events.h"
 #include "tests/support/test_files.h"
 #include "ui/game_texts.h"
 
@@ -44,6 +45,19 @@ protected:
         while (world.Time().FramesBegun() == 0 ||
                world.Time().Time() + platform::GameTime::Epsilon < seconds) {
             world.RunFrame(dt);
+        }
+    }
+    /// A frame of 1/60 s with one mouse event in it, as the application feeds them.
+    void PointerFrame(Uint32 type, float x, float y) {
+        input->BeginFrame();
+        testsupport::MouseEvent(*input, type, x, y);
+        world.RunFrame(1.0 / 60);
+    }
+    /// Frames of 1/60 s without input, each begun as the application begins them.
+    void InputFrames(int n) {
+        for (int i = 0; i < n; ++i) {
+            input->BeginFrame();
+            world.RunFrame(1.0 / 60);
         }
     }
     std::string Stored(const std::string& key = "skull") const { return store->GetString(key); }

@@ -15,14 +15,11 @@
 
 namespace {
 
-// A run whose hazards stand still, so that the dialogues alone decide what happens.
 class ResultsTest : public RunFixture {
 protected:
-    void StartCalmRun() {
-        StartRun();
-        for (const char* name : {"WavesManager", "LaserSystem", "FoodsManager"}) {
-            if (platform::GameObject* o = world.FindObject(name)) o->SetActive(false);
-        }
+    // Three seconds into a calm run: the penguin has flown in and the counters run.
+    void PlayCalmly() {
+        StartCalmRun();
         RunTo(3);
     }
     // The run ends with these counters on the HUD, and the tally has counted up.
@@ -59,7 +56,7 @@ class TallyTest : public ResultsTest, public ::testing::WithParamInterface<Tally
 
 TEST_P(TallyTest, CountsUpRecordsTheDistanceAndPaysOnceAndAtOnce) {
     const TallyCase c = GetParam();
-    StartCalmRun();
+    PlayCalmly();
     const int before = Gold();
     DialogGameOver& tally = GameOverWith(37, 12, 845, c.fishChangeValue);
     EXPECT_EQ(Text(tally.m_TxtHighScore), "845");
@@ -80,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(FishToGold, TallyTest,
                          ::testing::Values(TallyCase{1, 12, 49}, TallyCase{5, 2, 39}));
 
 TEST_F(ResultsTest, DoublingOnceShowsAndPaysTwiceTheTotal) {
-    StartCalmRun();
+    PlayCalmly();
     const int before = Gold();
     DialogGameOver& tally = GameOverWith(37, 12, 845);
     tally.DoubleGold();
@@ -97,14 +94,14 @@ TEST_F(ResultsTest, DoublingOnceShowsAndPaysTwiceTheTotal) {
 }
 
 TEST_F(ResultsTest, AnEmptyRunCountsToZero) {
-    StartCalmRun();
+    PlayCalmly();
     DialogGameOver& tally = GameOverWith(0, 0, 0);
     EXPECT_EQ(Text(tally.m_TxtTotal), "0");
     EXPECT_EQ(tally.m_Total, 0);
 }
 
 TEST_F(ResultsTest, TheCountdownEndsTheRunAndContinueStopsIt) {
-    StartCalmRun();
+    PlayCalmly();
     game->EndGame();
     RunUntil(Now() + 0.5 + 1.0 / 60);
     ASSERT_TRUE(DialogueOpen(DialogueString::continuePlay));
@@ -123,7 +120,7 @@ TEST_F(ResultsTest, TheCountdownEndsTheRunAndContinueStopsIt) {
 }
 
 TEST_F(ResultsTest, ContinueAsksForTheRevivalAndFreezesTheCount) {
-    StartCalmRun();
+    PlayCalmly();
     game->EndGame();
     RunUntil(Now() + 0.5 + 1.0 / 60);
     DialogContinuePlay* offer = DialogContinuePlay::Instance();
@@ -139,7 +136,7 @@ TEST_F(ResultsTest, ContinueAsksForTheRevivalAndFreezesTheCount) {
 }
 
 TEST_F(ResultsTest, PauseResumesRestartsOrExitsWithoutPaying) {
-    StartCalmRun();
+    PlayCalmly();
     const int gold = Gold();
     const int played = UserProfile::Instance()->datas.gamePlayed;
     auto pause = [&] {

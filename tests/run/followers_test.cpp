@@ -10,7 +10,6 @@
 #include "run/follow_object.h"
 #include "run/offset_movement.h"
 #include "tests/run/run_fixture.h"
-#include "tests/support/pointer_events.h"
 
 namespace {
 
@@ -75,17 +74,6 @@ protected:
         fish = &fishObject.AddComponent<FishController>();
         fish->head = &world.CreateObject("head", &fishObject).GetTransform();
     }
-    void Mouse(Uint32 type, float x, float y) {
-        input->BeginFrame();
-        testsupport::MouseEvent(*input, type, x, y);
-        world.RunFrame(1.0 / 60);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            input->BeginFrame();
-            world.RunFrame(1.0 / 60);
-        }
-    }
     FishController* fish = nullptr;
 };
 
@@ -96,15 +84,15 @@ TEST_F(FishControllerTest, FliesInThenSteersSidewaysWithAStretchingHead) {
     EXPECT_TRUE(fish->canMove);
     EXPECT_NEAR(fish->GetTransform().Position().y, -5, 1e-4);
 
-    Mouse(SDL_MOUSEBUTTONDOWN, 100, 300);
-    Mouse(SDL_MOUSEMOTION, 100 + 400, 100);  // far right, and up: only x follows
-    Frames(6);
+    PointerFrame(SDL_MOUSEBUTTONDOWN, 100, 300);
+    PointerFrame(SDL_MOUSEMOTION, 100 + 400, 100);  // far right, and up: only x follows
+    InputFrames(6);
     EXPECT_GT(fish->head->localScale.x, 1.05f);
-    Frames(90);
+    InputFrames(90);
     EXPECT_NEAR(fish->GetTransform().Position().x, fish->maxX, 0.01f);
     EXPECT_NEAR(fish->GetTransform().Position().y, -5, 1e-4);
-    Mouse(SDL_MOUSEBUTTONUP, 500, 100);
-    Frames(30);
+    PointerFrame(SDL_MOUSEBUTTONUP, 500, 100);
+    InputFrames(30);
     EXPECT_NEAR(fish->head->localScale.x, 1, 0.01f);
     EXPECT_NEAR(fish->GetTransform().localEulerAngles.z, 0, 0.01f);
 }
@@ -116,7 +104,7 @@ TEST_F(FishControllerTest, ASolidObstacleDestroysIt) {
     rock.GetTransform().localPosition = fish->GetTransform().Position();
     rock.AddComponent<platform::BoxCollider2D>();
     platform::Ref<FishController> alive(fish);
-    Frames(5);
+    InputFrames(5);
     EXPECT_EQ(alive.Get(), nullptr);
 }
 

@@ -17,12 +17,6 @@ namespace {
 // A run with the hazards switched off, so that only the controller decides what happens.
 class RunControllerTest : public RunFixture {
 protected:
-    void StartCalmRun(double dt = 1.0 / 60) {
-        StartRun(dt);
-        for (const char* name : {"WavesManager", "LaserSystem", "FoodsManager"}) {
-            if (platform::GameObject* o = world.FindObject(name)) o->SetActive(false);
-        }
-    }
     // Distance counted over one second of play, starting at `from` seconds into the run.
     int MetresInOneSecond(double from, double dt) {
         RunTo(from, dt);

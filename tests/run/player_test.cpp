@@ -10,7 +10,6 @@
 #include "run/penguin.h"
 #include "run/surf.h"
 #include "tests/run/run_fixture.h"
-#include "tests/support/pointer_events.h"
 
 namespace {
 
@@ -18,18 +17,6 @@ using platform::Vector3;
 
 class PlayerTest : public RunFixture {
 protected:
-    // A mouse event in this frame, then the frame, as the application feeds them.
-    void Pointer(Uint32 type, float x, float y) {
-        input->BeginFrame();
-        testsupport::MouseEvent(*input, type, x, y);
-        world.RunFrame(1.0 / 60);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            input->BeginFrame();
-            world.RunFrame(1.0 / 60);
-        }
-    }
     // Pixels per world unit at the default 540x960 output and half height 9.6.
     static constexpr float kPixelsPerUnit = 960 / 19.2f;
     Vector3 Position() { return player->GetTransform().Position(); }
@@ -48,40 +35,40 @@ TEST_F(PlayerTest, FliesInIgnoringTouchesThenFollowsTheDragsOffsetWithinTheBound
     EXPECT_NEAR(player->maxY, 9.6f - 0.328f + 0.5f, 0.002f);
 
     RunTo(1.0);
-    Pointer(SDL_MOUSEBUTTONDOWN, 270, 700);
+    PointerFrame(SDL_MOUSEBUTTONDOWN, 270, 700);
     EXPECT_EQ(player->firstTouch, Vector3{});  // still flying in
-    Pointer(SDL_MOUSEBUTTONUP, 270, 700);
+    PointerFrame(SDL_MOUSEBUTTONUP, 270, 700);
     RunTo(2.4 + 1.0 / 60);
     EXPECT_TRUE(player->canMove);
     EXPECT_NEAR(Position().x, 0, 1e-4);
     EXPECT_NEAR(Position().y, -5, 1e-4);
 
     // A drag of 1.5 units to the right moves the penguin by the same offset, not to the finger.
-    Pointer(SDL_MOUSEBUTTONDOWN, 100, 200);
-    Pointer(SDL_MOUSEMOTION, 100 + 1.5f * kPixelsPerUnit, 200);
-    Frames(3);
+    PointerFrame(SDL_MOUSEBUTTONDOWN, 100, 200);
+    PointerFrame(SDL_MOUSEMOTION, 100 + 1.5f * kPixelsPerUnit, 200);
+    InputFrames(3);
     EXPECT_LT(BodyAngle(), 0);  // moving right tilts clockwise
     EXPECT_LT(player->GetTransform().localEulerAngles.z, 0);
-    Frames(90);
+    InputFrames(90);
     EXPECT_NEAR(Position().x, 1.5f, 0.01f);
     // The fly-in ends below the steering floor, so the first drag lifts the penguin onto it.
     EXPECT_NEAR(Position().y, player->minY, 0.01f);
     EXPECT_NEAR(BodyAngle(), 0, 0.5f);  // at the target the tilt has faded
 
     // Past the edge: the penguin stops at maxX.
-    Pointer(SDL_MOUSEMOTION, 100 + 9 * kPixelsPerUnit, 200);
-    Frames(90);
+    PointerFrame(SDL_MOUSEMOTION, 100 + 9 * kPixelsPerUnit, 200);
+    InputFrames(90);
     EXPECT_NEAR(Position().x, player->maxX, 0.01f);
     // Down past the floor: minY holds.
-    Pointer(SDL_MOUSEMOTION, 100, 200 + 5 * kPixelsPerUnit);
-    Frames(90);
+    PointerFrame(SDL_MOUSEMOTION, 100, 200 + 5 * kPixelsPerUnit);
+    InputFrames(90);
     EXPECT_NEAR(Position().y, player->minY, 0.01f);
 
     // Releasing stores where the next drag starts and returns the tilt to rest.
-    Pointer(SDL_MOUSEBUTTONUP, 100, 200 + 5 * kPixelsPerUnit);
+    PointerFrame(SDL_MOUSEBUTTONUP, 100, 200 + 5 * kPixelsPerUnit);
     EXPECT_EQ(player->firstTouch, Vector3{});
     EXPECT_NEAR(player->lastPlayerPosition.x, Position().x, 0.01f);
-    Frames(30);
+    InputFrames(30);
     EXPECT_NEAR(player->GetTransform().localEulerAngles.z, 0, 0.01f);
 }
 

@@ -31,6 +31,14 @@ protected:
         hud = GamePlay::Instance();
         ASSERT_TRUE(game && player && hud);
     }
+    // A run whose hazards stand still, so that the controller and the dialogues alone decide
+    // what happens.
+    void StartCalmRun(double dt = 1.0 / 60) {
+        StartRun(dt);
+        for (const char* name : {"WavesManager", "LaserSystem", "FoodsManager"}) {
+            if (platform::GameObject* o = world.FindObject(name)) o->SetActive(false);
+        }
+    }
     double Now() const { return world.Time().Time(); }
     // Runs frames until `seconds` after the run scene's first frame.
     void RunTo(double seconds, double dt = 1.0 / 60) { RunUntil(runStart + seconds, dt); }
