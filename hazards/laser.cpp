@@ -143,6 +143,8 @@ platform::Task Laser::SleepAfter(float seconds) {
 
 void Laser::OnTriggerContact(platform::GameObject& other) {
     if (other.Tag() != Tags::player) return;
+    // A shot that fires during a pause goes through the penguin harmlessly.
+    if (const Game* game = Game::Instance(); game && !game->CanBeHit()) return;
     StartTask(SleepAfter(0.4f));
     if (Player* player = Player::Instance()) {
         player->canMove = false;

@@ -58,6 +58,8 @@ void Obstacle::OnTriggerContact(platform::GameObject& other) {
             Dead();
         }
     } else if (tag == Tags::player) {
+        // A paused or finished run cannot be lost.
+        if (const Game* game = Game::Instance(); game && !game->CanBeHit()) return;
         dead = true;
         Player* player = other.GetComponent<Player>();
         if (!player) player = Player::Instance();

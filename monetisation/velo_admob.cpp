@@ -55,6 +55,10 @@ std::string Velo_Admob::Setting(const char* key) const {
     return settings ? settings->GetString(key) : std::string();
 }
 
+bool Velo_Admob::InterstitialOnScreen() const {
+    return interstitial && interstitial->IsShowing();
+}
+
 bool Velo_Admob::RewardedLoaded() const {
     return rewardedAd && rewardedAd->IsLoaded();
 }
@@ -78,6 +82,8 @@ void Velo_Admob::HideBanner() {
 }
 
 void Velo_Admob::RequestInterstitial() {
+    // Never pull the advertisement from under the player; its close asks for the next one.
+    if (InterstitialOnScreen()) return;
     if (interstitial) interstitial->Destroy();
     interstitial =
         std::make_unique<platform::InterstitialAd>(Network(), Setting("ads.interstitial_id"));
@@ -92,6 +98,11 @@ void Velo_Admob::RequestInterstitial() {
 }
 
 void Velo_Admob::ShowInterstitial() {
+    // The end of the countdown and the games-played rule can both ask in one frame.
+    if (InterstitialOnScreen()) {
+        Log::Info("Interstitial is already on screen");
+        return;
+    }
     if (interstitial && interstitial->IsLoaded()) {
         interstitial->Show();
         return;
@@ -213,6 +224,12 @@ void Velo_Admob::HandleRewardedAdOpening() {
 
 void Velo_Admob::HandleRewardedAdFailedToShow(const std::string& message) {
     if (revivalAds) EndRun();
+    // Nothing is on screen to close, so the request that failed is over: a later failure of
+    // another request must not be taken for this one.
+    viewAds = false;
+    x2Gold = false;
+    rewarded = false;
+    revivalAds = false;
     Log::Info("HandleRewardedAdFailedToShow event received with message: " + message);
 }
 

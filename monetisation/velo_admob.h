@@ -42,9 +42,10 @@ public:
     void RequestBanner();
     /// Hides the banner (leaving a run for the menus).
     void HideBanner();
-    /// Replaces the interstitial with a new one and loads it.
+    /// Replaces the interstitial with a new one and loads it; not while one is on screen.
     void RequestInterstitial();
-    /// Shows the interstitial if it has loaded, else asks for a new one.
+    /// Shows the interstitial if it has loaded, else asks for a new one; nothing while one is
+    /// on screen.
     void ShowInterstitial();
     /// Replaces the rewarded advertisement with a new one and loads it.
     void CreateAndLoadRewardedAd();
@@ -83,7 +84,8 @@ public:
     void HandleRewardedAdFailedToLoad(const std::string& message);
     /// Rewarded advertisement on screen.
     void HandleRewardedAdOpening();
-    /// Rewarded advertisement could not be shown; a revival waiting for it ends the run.
+    /// Rewarded advertisement could not be shown; a revival waiting for it ends the run, and the
+    /// request's flags are cleared.
     void HandleRewardedAdFailedToShow(const std::string& message);
     /// The player watched to the end.
     void HandleUserEarnedReward(const platform::Reward& reward);
@@ -97,6 +99,7 @@ private:
     platform::AdNetwork& Network();
     std::string Setting(const char* key) const;
     bool RewardedLoaded() const;
+    bool InterstitialOnScreen() const;
 
     static platform::Ref<Velo_Admob> instance;
 };

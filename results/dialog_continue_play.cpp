@@ -34,8 +34,16 @@ void DialogContinuePlay::OnEnable() {
 }
 
 void DialogContinuePlay::OnDisable() {
+    // Nothing of this opening may reach the next one, or the next run.
+    DisableTweener();
     if (UIsManager* screens = UIsManager::Instance())
         screens->ChangeStatusButton(btnContinue, true);
+}
+
+void DialogContinuePlay::Withdraw() {
+    DisableTweener();
+    if (UIsManager* screens = UIsManager::Instance())
+        screens->ChangeStatusButton(btnContinue, false);
 }
 
 void DialogContinuePlay::CountDownAnimation(int startCount) {
@@ -50,7 +58,9 @@ void DialogContinuePlay::CountDownAnimation(int startCount) {
                        if (m_TxtCountDown) m_TxtCountDown->SetText(std::to_string(value));
                    },
                    0, {static_cast<double>(startCount), easeStyle, 0, {}, &Object()});
-    countdown.OnComplete([] {
+    countdown.OnComplete([this] {
+        // The offer is over: a late tap on Continue must not revive under the tally.
+        Withdraw();
         if (Velo_Admob* ads = Velo_Admob::Instance()) ads->ShowInterstitial();
         if (Game* game = Game::Instance()) game->GameOver();
     });
@@ -64,6 +74,8 @@ void DialogContinuePlay::DisableTweener() {
 
 void DialogContinuePlay::ContinuePlaying() {
     DisableTweener();
-    if (Game* game = Game::Instance()) game->viewVideoRevival = true;
+    Game* game = Game::Instance();
+    if (game && game->isDead) return;  // too late: the run has ended
+    if (game) game->viewVideoRevival = true;
     if (Velo_Admob* ads = Velo_Admob::Instance()) ads->VideoRewardRevivalAds();
 }

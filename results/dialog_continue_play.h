@@ -31,6 +31,9 @@ public:
     void DisableTweener();
     /// Asks for the revival advertisement.
     void ContinuePlaying();
+    /// The offer is being taken away (the run is over): the count stops and Continue no longer
+    /// answers until the dialogue opens again.
+    void Withdraw();
 
 protected:
     void OnFirstFrame() override;

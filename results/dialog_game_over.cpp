@@ -50,9 +50,7 @@ void DialogGameOver::OnFirstFrame() {
         btnHome->AddListener([this] {
             Click();
             if (Velo_Admob* ads = Velo_Admob::Instance()) ads->HideBanner();
-            if (UIsManager* screens = UIsManager::Instance()) {
-                screens->ChangeStatusButton(btnHome, false);
-            }
+            EnableButtons(false);
             ProcessReward();
         });
     }
@@ -66,23 +64,36 @@ void DialogGameOver::OnFirstFrame() {
     if (btnPlayAgain) {
         btnPlayAgain->AddListener([this] {
             Click();
-            if (UIsManager* screens = UIsManager::Instance()) {
-                screens->ChangeStatusButton(btnPlayAgain, false);
-            }
+            EnableButtons(false);
             PlayAgain();
         });
     }
 }
 
 void DialogGameOver::OnDisable() {
-    if (UIsManager* screens = UIsManager::Instance()) {
-        screens->ChangeStatusButton(btnHome, true);
-        screens->ChangeStatusButton(btnPlayAgain, true);
+    EnableButtons(true);
+    // The count of this opening stops with it.
+    if (auto* tweens = GetWorld().GetSystem<platform::TweenManager>()) {
+        for (platform::TextLabel* label :
+             {m_TxtGold, m_TxtFish, m_TxtTotal, m_TxtFToG, m_TxtHighScore}) {
+            if (label) tweens->Kill(label->Object());
+        }
     }
+}
+
+void DialogGameOver::EnableButtons(bool enable) {
+    // Home and play again each leave the dialogue; once one is tapped, nothing else answers.
+    UIsManager* screens = UIsManager::Instance();
+    if (!screens) return;
+    screens->ChangeStatusButton(btnHome, enable);
+    screens->ChangeStatusButton(btnPlayAgain, enable);
+    screens->ChangeStatusButton(btnDouble, enable);
 }
 
 void DialogGameOver::InitInfo() {
     m_Paid = false;
+    m_TotalCounting = false;
+    m_DoubledEarly = false;
     for (platform::TextLabel* label :
          {m_TxtGold, m_TxtFish, m_TxtTotal, m_TxtFToG, m_TxtHighScore}) {
         if (label) label->SetText("0");
@@ -119,9 +130,12 @@ void DialogGameOver::AnimationTextArea(int _highscore, int _valueGold, int _valu
         platform::Tween* fromFish = d->AnimationTextValue(0, _valueGoldOfFish, d->m_TxtFToG, 0.5f);
         if (!fromFish) return;
         fromFish->OnComplete([self, _valueTotal] {
-            if (DialogGameOver* dd = self.Get()) {
-                dd->AnimationTextValue(0, _valueTotal, dd->m_TxtTotal, 0.5f);
-            }
+            DialogGameOver* dd = self.Get();
+            if (!dd) return;
+            // A double that came before this count began is counted in it.
+            const int total = dd->m_DoubledEarly ? 2 * _valueTotal : _valueTotal;
+            dd->m_TotalCounting = true;
+            dd->m_TotalCount = dd->AnimationTextValue(0, total, dd->m_TxtTotal, 0.5f);
         });
     });
 }
@@ -156,7 +170,13 @@ void DialogGameOver::ProcessDoubleGold() {
 void DialogGameOver::DoubleGold() {
     const int t = m_Total;
     m_Total = 2 * t;
-    AnimationTextValue(t, 2 * t, m_TxtTotal, 0.5f);
+    // Before the total's count has begun, that count will reach the doubled value by itself.
+    if (!m_TotalCounting) {
+        m_DoubledEarly = true;
+        return;
+    }
+    if (platform::Tween* count = m_TotalCount.Get()) count->Kill();
+    m_TotalCount = AnimationTextValue(t, 2 * t, m_TxtTotal, 0.5f);
 }
 
 void DialogGameOver::PayOut() {

@@ -5,6 +5,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"
 #include "platform/tween/ease.h"
+#include "platform/tween/tween.h"
 
 namespace platform {
 class Button;
@@ -63,8 +64,13 @@ protected:
 
 private:
     void PayOut();
+    void EnableButtons(bool enable);
 
     // Set by the payout of this opening, so that home and play again pay once between them.
     bool m_Paid = false;
+    // The total's own count-up has begun (its tween, while it runs).
+    bool m_TotalCounting = false;
+    bool m_DoubledEarly = false;
+    platform::Ref<platform::Tween> m_TotalCount;
     static platform::Ref<DialogGameOver> m_Instance;
 };

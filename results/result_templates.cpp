@@ -23,7 +23,7 @@ using F = UiFactory;
 GameObject& Dialogue(World& world, const GameTexts& texts, const char* name, float height,
                      GameObject*& panel) {
     return F::DialogueFrame(world, name, texts.Get(std::string("dialog.") + name), height, 0.6f,
-                            true, panel);
+                            panel);
 }
 
 // A wide button with its caption.

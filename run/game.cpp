@@ -12,6 +12,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/log/log.h"
 #include "platform/scene/instance.h"
+#include "results/dialog_continue_play.h"
 #include "run/game_play.h"
 #include "run/player.h"
 #include "ui/dialogue_manager.h"
@@ -92,7 +93,8 @@ void Game::ReadyStart() {
 }
 
 void Game::Pause() {
-    if (isDead) return;
+    // A pause during the hit or the offer would open under the offer or revive under it.
+    if (!CanPause()) return;
     isGamePaused = true;
     m_Speed = 0;
     if (Player* player = Player::Instance()) player->canMove = false;
@@ -102,7 +104,8 @@ void Game::Pause() {
 }
 
 void Game::Resume() {
-    if (isDead) return;
+    // Outside a pause this would set a stopped world moving again.
+    if (isDead || !isGamePaused) return;
     if (Player* player = Player::Instance()) player->canMove = true;
     isGamePaused = false;
     m_Speed = m_SpeedStandard;
@@ -113,6 +116,7 @@ void Game::Resume() {
 
 void Game::EndGame() {
     if (m_Player && m_Player->untouchable) return;  // QA: the hit is ignored
+    if (!CanBeHit()) return;                        // a paused or finished run is not lost again
     StartTask(EndGameTask());
 }
 
@@ -133,13 +137,15 @@ platform::Task Game::EndGameTask() {
 }
 
 void Game::Continue() {
-    if (!viewVideoRevival) return;
+    // One revival per hit, and none under the game-over tally.
+    if (!viewVideoRevival || isDead || !isEndGame) return;
     DialogueManager* dialogues = DialogueManager::Instance();
     if (!dialogues) return;
+    viewVideoRevival = false;
     platform::Ref<Game> self(this);
     dialogues->DisplayDialogue(DialogueString::continuePlay, 0, [self] {
         Game* game = self.Get();
-        if (!game) return;
+        if (!game || game->isDead) return;
         game->isEndGame = false;
         game->m_Speed = game->m_SpeedStandard;
         StartDistanceCounter();
@@ -150,13 +156,16 @@ void Game::Continue() {
 }
 
 void Game::GameOver() {
+    // Countdown, advertisement and second hit may all ask; the run is counted once.
+    if (isDead) return;
+    isDead = true;
     if (DialogueManager* dialogues = DialogueManager::Instance()) {
         if (dialogues->CheckEnableDialogue(DialogueString::continuePlay)) {
+            if (DialogContinuePlay* offer = DialogContinuePlay::Instance()) offer->Withdraw();
             dialogues->DisplayDialogue(DialogueString::continuePlay, 0);
         }
         dialogues->DisplayDialogue(DialogueString::gameOverDlg, 1);
     }
-    isDead = true;
     if (SoundManager* sound = SoundManager::Instance()) sound->StopBGMusicInGame();
     if (UserProfile* profile = UserProfile::Instance()) profile->UpdateGamePlayed();
 }

@@ -44,15 +44,20 @@ public:
     platform::Task StartGame(float delayTime);
     /// Starts StartGame(2).
     void ReadyStart();
-    /// Holds the run (refused once the run is over).
+    /// Holds the run; only a run in play pauses (see CanPause).
     void Pause();
-    /// Lets a paused run go on.
+    /// Lets a paused run go on; does nothing unless paused.
     void Resume();
+    /// True while the run is in play: not paused, the penguin not hit, the run not over.
+    bool CanPause() const { return !isDead && !isEndGame && !isGamePaused; }
+    /// True while a hazard's touch counts as a hit: not while paused, nor once the run is over.
+    bool CanBeHit() const { return !isDead && !isGamePaused; }
     /// Reports a hit of the penguin; the offer or the game over follows 0.5 s later.
     void EndGame();
-    /// Revives after a rewarded advertisement, when the continue dialogue asked for it.
+    /// Revives after a rewarded advertisement, when the continue dialogue asked for it; once per
+    /// hit, and never once the run is over.
     void Continue();
-    /// Ends the run for good and opens the game-over dialogue.
+    /// Ends the run for good and opens the game-over dialogue; once per run.
     void GameOver();
     /// The continue offer comes back 10 s from now.
     void DelayReviveWithAds();

@@ -77,7 +77,8 @@ void GamePlay::UpdateTopGamePlay(int64_t newFood, int32_t newGold) {
 
 void GamePlay::ShowDialogPause() {
     Game* game = Game::Instance();
-    if (!game || game->isDead) return;
+    // During the hit's half second the button is still on screen; the pause waits for play.
+    if (!game || !game->CanPause()) return;
     if (SoundManager* sound = SoundManager::Instance()) sound->SoundClickButton();
     game->Pause();
     if (DialogueManager* dialogues = DialogueManager::Instance()) {

@@ -54,6 +54,20 @@ void DialogueManager::ScalePanel(GameObject& panel, float delta, std::function<v
     def.ease = easeStyle;
     platform::Tween& tween = tweens->Scale(panel.GetTransform(), {delta, delta, delta}, def);
     if (onDone) tween.OnComplete(std::move(onDone));
+    std::erase_if(m_Animations, [](const platform::Ref<platform::Tween>& t) { return !t; });
+    m_Animations.emplace_back(&tween);
+}
+
+bool DialogueManager::IsAnimating() const {
+    for (const auto& animation : m_Animations) {
+        if (const platform::Tween* t = animation.Get(); t && t->IsActive()) return true;
+    }
+    return false;
+}
+
+void DialogueManager::BringToFront(GameObject& root) {
+    // The newest dialogue is drawn over the others and takes the taps.
+    root.SetAsLastSibling();
 }
 
 void DialogueManager::DisplayDialogue(const std::string& dialogueName, float delta,
@@ -68,7 +82,10 @@ void DialogueManager::DisplayDialogue(const std::string& dialogueName, float del
         platform::Log::Warning("DisplayDialogue: " + dialogueName + " has no panel");
         return;
     }
-    if (delta == 1) root->SetActive(true);
+    if (delta == 1) {
+        BringToFront(*root);
+        root->SetActive(true);
+    }
     platform::Ref<GameObject> rootRef(root);
     std::function<void()> onDone;
     if (delta == 0) {
@@ -88,7 +105,10 @@ void DialogueManager::DisplayDialogue(GameObject& dialogue, float delta) {
     platform::Transform* parent = dialogue.GetTransform().Parent();
     GameObject* root = parent ? &parent->Object() : nullptr;
     if (delta == 1) {
-        if (root) root->SetActive(true);
+        if (root) {
+            BringToFront(*root);
+            root->SetActive(true);
+        }
     } else if (UIsManager* screens = UIsManager::Instance()) {
         screens->UpdateLanguageTargetScreen();
     }
@@ -103,8 +123,11 @@ void DialogueManager::DisplayDialogue(GameObject& dialogue, float delta) {
 }
 
 void DialogueManager::OnUpdate() {
+    // A full-screen advertisement or a purchase sheet holds the key, so it never gets here.
     const auto* input = GetWorld().GetSystem<platform::Input>();
     if (!input || !input->BackHeld()) return;
+    // A dialogue on its way in or out would race with a new one.
+    if (IsAnimating()) return;
     UIsManager* screens = UIsManager::Instance();
     GameObject* current = screens ? screens->targetScreen.Get() : nullptr;
     if (!current) return;  // a switch is under way
@@ -112,8 +135,9 @@ void DialogueManager::OnUpdate() {
         DisplayDialogue(DialogueString::quitDlg, 1);
         return;
     }
+    // Only a run in play pauses: not during the hit, the offer, the tally or a pause.
     Game* game = Game::Instance();
-    if (game && !game->isDead) {
+    if (game && game->CanPause()) {
         DisplayDialogue(DialogueString::pauseGame, 1);
         game->Pause();
     }

@@ -8,9 +8,11 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/ref.h"
 #include "platform/tween/ease.h"
+#include "platform/tween/tween.h"
 
 /// Owns every modal dialogue: clones them once, opens and closes them by name or by panel with
-/// a scale animation, and turns the back key into the quit or pause dialogue.
+/// a scale animation, and turns the back key into the quit or pause dialogue. The dialogue that
+/// opened last is drawn on top, and its dim keeps taps from everything below.
 class DialogueManager : public platform::Component {
 public:
     /// The live dialogue manager, or null.
@@ -40,6 +42,8 @@ public:
                          std::function<void()> callback = {});
     /// Opens or closes the dialogue whose panel is `dialogue` (the root is its parent).
     void DisplayDialogue(platform::GameObject& dialogue, float delta);
+    /// True while some dialogue is opening or closing.
+    bool IsAnimating() const;
 
 protected:
     void OnFirstFrame() override { InitDialogue(); }
@@ -47,6 +51,10 @@ protected:
 
 private:
     void ScalePanel(platform::GameObject& panel, float delta, std::function<void()> onDone);
+    static void BringToFront(platform::GameObject& root);
+
+    // The running open and close animations.
+    std::vector<platform::Ref<platform::Tween>> m_Animations;
 
     static platform::Ref<DialogueManager> m_Instance;
 };

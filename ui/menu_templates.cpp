@@ -157,10 +157,9 @@ GameObject& BuildDialogueLayer(World& world, const GameTexts&) {
 
 // The dialogues that later parts of the game fill: the panel, its title, and a close button.
 GameObject& BuildDialogueShell(World& world, const GameTexts& texts, const char* name) {
-    // The dim is for looks only; taps go through it, as the callers guard their own buttons.
     GameObject* framed = nullptr;
     GameObject& root = F::DialogueFrame(world, name, texts.Get(std::string("dialog.") + name), 1100,
-                                        0.55f, false, framed);
+                                        0.55f, framed);
     GameObject& panel = *framed;
     F::Localized(world, panel, "txtMessage", texts.Get("dialog.coming_soon"), 56, F::Cream,
                  F::At({0.5f, 0.5f}, {0, 40}, {760, 300}));

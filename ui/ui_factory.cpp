@@ -79,9 +79,9 @@ platform::TextLabel& UiFactory::Localized(platform::World& world, platform::Game
 
 GameObject& UiFactory::DialogueFrame(platform::World& world, std::string name,
                                      const Language& title, float height, float dimAlpha,
-                                     bool holdsTaps, GameObject*& panel) {
+                                     GameObject*& panel) {
     GameObject& root = Rect(world, nullptr, std::move(name), Fill());
-    AddImage(root, "dim", platform::Color{0, 0, 0, dimAlpha}, holdsTaps);
+    AddImage(root, "dim", platform::Color{0, 0, 0, dimAlpha}, true);
     panel = &Rect(world, &root, "panel", At({0.5f, 0.5f}, {0, 0}, {900, height}));
     panel->GetTransform().localScale = {0, 0, 0};
     AddImage(*panel, "dialog_panel", platform::Color::White(), true);

@@ -51,12 +51,12 @@ public:
     static platform::TextLabel& Localized(platform::World& world, platform::GameObject& parent,
                                           std::string name, const Language& text, float fontSize,
                                           platform::Color color, const Place& place);
-    /// A dialogue as the dialogue manager expects it: a root named `name` with a dim (which takes
-    /// taps when `holdsTaps`), and its first child, the panel of `height`, closed to scale 0,
-    /// with its ribbon and `title`. Returns the root, inactive; `panel` gets the panel.
+    /// A dialogue as the dialogue manager expects it: a root named `name` with a dim that takes
+    /// every tap (a dialogue is modal), and its first child, the panel of `height`, closed to
+    /// scale 0, with its ribbon and `title`. Returns the root, inactive; `panel` gets the panel.
     static platform::GameObject& DialogueFrame(platform::World& world, std::string name,
                                                const Language& title, float height, float dimAlpha,
-                                               bool holdsTaps, platform::GameObject*& panel);
+                                               platform::GameObject*& panel);
     /// A button with its sprite on a new object; the image takes the taps.
     static platform::Button& MakeButton(platform::World& world, platform::GameObject* parent,
                                         std::string name, std::string sprite, const Place& place);

@@ -21,6 +21,10 @@ bool AdHandle::IsLoaded() const {
     return m_Network.IsLoaded(m_Id);
 }
 
+bool AdHandle::IsShowing() const {
+    return m_Network.IsShowing(m_Id);
+}
+
 void AdHandle::Show() {
     m_Network.Show(m_Id);
 }

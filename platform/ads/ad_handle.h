@@ -28,6 +28,8 @@ public:
     void LoadAd(const AdRequest& request);
     /// True once loaded, and for a full-screen advertisement until it is shown.
     bool IsLoaded() const;
+    /// True while this full-screen advertisement is on screen.
+    bool IsShowing() const;
     /// Shows the advertisement: a banner again after Hide; a full-screen one once loaded (a
     /// rewarded one that cannot be shown reports OnAdFailedToShow).
     void Show();

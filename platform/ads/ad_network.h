@@ -30,6 +30,8 @@ public:
     virtual void Load(int id, const AdRequest& request) = 0;
     /// True once advertisement `id` has loaded and until it is shown.
     virtual bool IsLoaded(int id) const = 0;
+    /// True while full-screen advertisement `id` is on screen (from its show to its close).
+    virtual bool IsShowing(int id) const = 0;
     /// Shows advertisement `id` (a banner: makes it visible once loaded).
     virtual void Show(int id) = 0;
     /// Hides banner `id`; it stays loaded.

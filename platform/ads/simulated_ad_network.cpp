@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/render/color.h"
 #include "platform/scene/game_object.h"
@@ -83,6 +84,10 @@ void SimulatedAdNetwork::Load(int id, const AdRequest&) {
 bool SimulatedAdNetwork::IsLoaded(int id) const {
     auto it = m_Ads.find(id);
     return it != m_Ads.end() && it->second.state == State::Loaded;
+}
+
+bool SimulatedAdNetwork::IsShowing(int id) const {
+    return id != 0 && m_Showing == id;
 }
 
 void SimulatedAdNetwork::Show(int id) {
@@ -227,6 +232,8 @@ void SimulatedAdNetwork::Open(int id, Ad& ad) {
     close.Object().AddComponent<Button>().AddListener([this, id] { Close(id); });
 
     m_Overlay = &screen;
+    // The advertisement takes the back key, as a phone's does.
+    if (Input* input = m_World.GetSystem<Input>()) input->CaptureBackKey(this);
     UpdateCountdown(0);
     Queue(id, {AdEventType::Opening, {}, {}});
 }
@@ -241,6 +248,7 @@ void SimulatedAdNetwork::Close(int id) {
 
 void SimulatedAdNetwork::RemoveOverlay() {
     m_Showing = 0;
+    if (Input* input = m_World.GetSystem<Input>()) input->ReleaseBackKey(this);
     if (GameObject* overlay = m_Overlay.Get()) {
         overlay->SetActive(false);  // no more taps this frame
         m_World.Destroy(*overlay);

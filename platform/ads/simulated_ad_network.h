@@ -17,7 +17,7 @@ class TextLabel;
 /// after `ads.sim.latency` seconds of game time (0.5), or fail with "No fill" when `ads.sim.fill`
 /// is false, or with `ads.sim.load_error` when that is set. A loaded banner is a strip labelled
 /// "Test ad" on a canvas of its own; a shown interstitial or rewarded advertisement covers the
-/// screen (taking every tap), labelled "Test advertisement", with a countdown of
+/// screen (taking every tap and the back key), labelled "Test advertisement", with a countdown of
 /// `ads.sim.duration` seconds (5) and a close button that works at any time. A rewarded one earns
 /// its reward (`ads.sim.reward_amount`, `ads.sim.reward_type`) when the countdown reaches 0,
 /// reported before its close. `ads.sim.show_error` makes every show fail with that message.
@@ -35,6 +35,7 @@ public:
     void SetiOSAppPauseOnBackground(bool pause) override;
     void Load(int id, const AdRequest& request) override;
     bool IsLoaded(int id) const override;
+    bool IsShowing(int id) const override;
     void Show(int id) override;
     void Hide(int id) override;
     void Destroy(int id) override;

@@ -14,6 +14,17 @@ void Input::SetOutputSize(int width, int height) {
     m_Height = height;
 }
 
+void Input::CaptureBackKey(const void* holder) {
+    if (std::find(m_BackHolders.begin(), m_BackHolders.end(), holder) == m_BackHolders.end()) {
+        m_BackHolders.push_back(holder);
+    }
+    if (m_BackHeld || m_Back) m_BackSwallowed = true;
+}
+
+void Input::ReleaseBackKey(const void* holder) {
+    std::erase(m_BackHolders, holder);
+}
+
 void Input::BeginFrame() {
     std::erase_if(m_Touches, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -93,6 +104,7 @@ void Input::HandleEvent(const SDL_Event& e) {
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
                 if (!e.key.repeat) m_Back = true;
                 m_BackHeld = true;
+                if (BackKeyCaptured()) m_BackSwallowed = true;
             }
             // Holding Backspace keeps deleting, as in any text box.
             if (e.key.keysym.sym == SDLK_BACKSPACE) ++m_Backspaces;
@@ -104,6 +116,7 @@ void Input::HandleEvent(const SDL_Event& e) {
         case SDL_KEYUP:
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
                 m_BackHeld = false;
+                m_BackSwallowed = false;
             }
             break;
         case SDL_TEXTINPUT:

@@ -42,10 +42,20 @@ public:
     bool GetMouseButtonUp(int button) const { return button == 0 && m_MouseUp; }
     /// Mouse position in pixels.
     Vector2 MousePosition() const { return m_Mouse; }
-    /// True in the frame the back key (Escape, Android back) was pressed.
-    bool BackPressed() const { return m_Back; }
-    /// True in every frame while the back key is held (from its press to its release).
-    bool BackHeld() const { return m_BackHeld || m_Back; }
+    /// True in the frame the back key (Escape, Android back) was pressed; never while a sheet
+    /// holds the key.
+    bool BackPressed() const { return m_Back && !BackKeyTaken(); }
+    /// True in every frame while the back key is held (from its press to its release); never
+    /// while a sheet holds the key.
+    bool BackHeld() const { return (m_BackHeld || m_Back) && !BackKeyTaken(); }
+    /// A sheet over the game (a full-screen advertisement, a store's purchase sheet) takes the
+    /// back key while it is up, as on a phone: from now until ReleaseBackKey(`holder`) the game
+    /// sees no back key, nor later the rest of a press that began meanwhile.
+    void CaptureBackKey(const void* holder);
+    /// Gives back the capture of `holder`; unknown holders are ignored.
+    void ReleaseBackKey(const void* holder);
+    /// True while some sheet holds the back key.
+    bool BackKeyCaptured() const { return !m_BackHolders.empty(); }
     /// Text typed in this frame (UTF-8), in order; empty when none.
     const std::string& TextInput() const { return m_Text; }
     /// How often Backspace went down in this frame, key repeats included.
@@ -64,6 +74,7 @@ private:
     void Press(int64_t id, Vector2 at);
     void MoveTo(int64_t id, Vector2 at);
     void Release(int64_t id, Vector2 at, TouchPhase phase);
+    bool BackKeyTaken() const { return BackKeyCaptured() || m_BackSwallowed; }
 
     std::vector<Touch> m_Touches;
     Vector2 m_Mouse;
@@ -78,6 +89,9 @@ private:
     bool m_MouseUp = false;
     bool m_Back = false;
     bool m_BackHeld = false;
+    // The press went to a sheet; the game sees none of it until the key is released.
+    bool m_BackSwallowed = false;
+    std::vector<const void*> m_BackHolders;
 };
 
 }  // namespace platform

@@ -80,4 +80,16 @@ void GameObject::SetParent(GameObject* parent) {
     m_World.UpdateActivation(*this, parent ? parent->ActiveInHierarchy() : true);
 }
 
+void GameObject::SetAsLastSibling() {
+    auto& owners = m_World.OwnerList(*this);
+    auto it =
+        std::find_if(owners.begin(), owners.end(), [&](const auto& o) { return o.get() == this; });
+    if (it != owners.end()) std::rotate(it, it + 1, owners.end());
+    if (Transform* parent = m_Transform.m_Parent) {
+        auto& children = parent->m_Children;
+        auto child = std::find(children.begin(), children.end(), &m_Transform);
+        if (child != children.end()) std::rotate(child, child + 1, children.end());
+    }
+}
+
 }  // namespace platform

@@ -89,6 +89,8 @@ public:
 
     /// Makes `parent` (or the scene root when null) this object's parent, keeping local values.
     void SetParent(GameObject* parent);
+    /// Moves this object after its siblings, so that it is drawn (and hit by taps) above them.
+    void SetAsLastSibling();
 
 private:
     friend class World;

@@ -1,5 +1,6 @@
 #include "platform/store/test_purchase_sheet.h"
 
+#include "platform/input/input.h"
 #include "platform/render/color.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
@@ -74,6 +75,14 @@ TestPurchaseSheet& TestPurchaseSheet::Open(World& world, const std::string& prod
     sheet.btnBuy->AddListener([s = &sheet] { s->Answer(true); });
     sheet.btnCancel->AddListener([s = &sheet] { s->Answer(false); });
     return sheet;
+}
+
+void TestPurchaseSheet::OnEnable() {
+    if (Input* input = GetWorld().GetSystem<Input>()) input->CaptureBackKey(this);
+}
+
+void TestPurchaseSheet::OnDisable() {
+    if (Input* input = GetWorld().GetSystem<Input>()) input->ReleaseBackKey(this);
 }
 
 void TestPurchaseSheet::Close() {

@@ -14,7 +14,8 @@ class World;
 
 /// The simulated store's purchase sheet: a canvas of its own over everything, labelled
 /// "Test purchase", with the product, its price, and Buy and Cancel. While it is shown it takes
-/// every tap. It survives scene loads, so a purchase open during a load still ends.
+/// every tap and the back key. It survives scene loads, so a purchase open during a load still
+/// ends.
 class TestPurchaseSheet : public Component {
 public:
     /// Sorting order of the sheet's canvas, above every game canvas.
@@ -36,6 +37,11 @@ public:
     Ref<TextLabel> txtProduct;
     /// The label showing the price.
     Ref<TextLabel> txtPrice;
+
+protected:
+    // While it is up, the sheet takes the back key, as a phone's store sheet does.
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     std::function<void(bool)> m_Answer;

@@ -175,7 +175,7 @@ TEST_F(AdmobTest, RequestsWithNothingLoadedLogAndLoadAsEachOneSays) {
                   "HandleRewardedAdFailedToLoad event received with message: No fill"});
 }
 
-TEST_F(AdmobTest, AFailedShowEndsAWaitingRevivalAndKeepsTheFlags) {
+TEST_F(AdmobTest, AFailedShowEndsAWaitingRevivalAndClearsTheFlags) {
     settings.Set("ads.sim.show_error", "Internal error");
     for (bool revival : {false, true}) {
         SCOPED_TRACE(revival ? "revival" : "double gold");
@@ -192,10 +192,9 @@ TEST_F(AdmobTest, AFailedShowEndsAWaitingRevivalAndKeepsTheFlags) {
                   std::vector<std::string>{
                       "HandleRewardedAdFailedToShow event received with message: Internal error"});
         EXPECT_EQ(game->isDead, revival);
-        EXPECT_EQ(admob->revivalAds, revival);
-        EXPECT_EQ(admob->x2Gold, !revival);
+        // The failed request is over; the next failure is not taken for a revival.
+        EXPECT_TRUE(NoFlags());
         EXPECT_EQ(admob->rewardedAd->Id(), id);  // no new load on a failed show
-        admob->x2Gold = admob->revivalAds = false;
     }
 }
 

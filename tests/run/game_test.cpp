@@ -184,12 +184,17 @@ TEST_F(RunControllerTest, PauseHoldsEverythingAndResumeGoesOn) {
     EXPECT_EQ(hud->distance, frozen + 13);  // a metre at once, then one counter, not two
 }
 
-TEST_F(RunControllerTest, ResumeDuringTheOfferThenARevivalCountsOnce) {
+TEST_F(RunControllerTest, NoPauseDuringTheHitOrTheOfferAndARevivalCountsOnce) {
     StartCalmRun();
     RunTo(4);
-    RunUntil(Hit() + 0.6);
+    Hit();
     game->Pause();
+    EXPECT_FALSE(game->IsGamePaused());  // the hit's half second
+    RunUntil(Now() + 0.6);
+    game->Pause();
+    EXPECT_FALSE(game->IsGamePaused());  // the offer
     game->Resume();
+    EXPECT_FLOAT_EQ(game->m_Speed, 0);  // a resume outside a pause moves nothing
     Revive();
     RunUntil(Now() + 0.6);
     const int metres = hud->distance;
