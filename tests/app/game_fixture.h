@@ -53,6 +53,14 @@ protected:
         testsupport::MouseEvent(*input, type, x, y);
         world.RunFrame(1.0 / 60);
     }
+    /// A press of the back key: down in one frame of 1/60 s, up in the next.
+    void BackKeyFrames() {
+        for (bool down : {true, false}) {
+            input->BeginFrame();
+            testsupport::BackKeyEvent(*input, down);
+            world.RunFrame(1.0 / 60);
+        }
+    }
     /// Frames of 1/60 s without input, each begun as the application begins them.
     void InputFrames(int n) {
         for (int i = 0; i < n; ++i) {

@@ -44,6 +44,12 @@ protected:
         times.push_back(Now());
     }
     double Now() const { return ui.world.Time().Time(); }
+    static SDL_Event Key(Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        return e;
+    }
     void Seconds(double s) { ui.Frames(static_cast<int>(std::lround(s / uitest::UIWorld::Dt))); }
 
     void Watch(BannerView& ad) {
@@ -198,7 +204,7 @@ TEST_F(SimulatedAds, ARewardIsEarnedOnlyWhenTheCountdownEndsBeforeTheClose) {
     }
 }
 
-TEST_F(SimulatedAds, TheFullScreenAdIsLabelledAndTakesEveryTapTillItsCloseButtonCloses) {
+TEST_F(SimulatedAds, TheFullScreenAdIsLabelledAndTakesEveryTapAndTheBackKeyTillItCloses) {
     settings.Set("ads.sim.viewer", "manual");
     RectTransform& under = ui.Make("GameButton", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}});
     under.Object().AddComponent<Image>();
@@ -215,11 +221,19 @@ TEST_F(SimulatedAds, TheFullScreenAdIsLabelledAndTakesEveryTapTillItsCloseButton
     ui.Tap(middle);
     EXPECT_EQ(gameTaps, 0);
     EXPECT_EQ(events, Events{"opening"});
+    EXPECT_TRUE(ad.IsShowing());
+    ui.Frame(Key(SDL_KEYDOWN));  // held on past the close
+    EXPECT_FALSE(ui.input.BackHeld());
 
     ui.Tap(uitest::CenterOf(*Part("TestAdClose")->GetComponent<RectTransform>()));
     ui.Frame();
     EXPECT_EQ(events, (Events{"opening", "closed"}));
+    EXPECT_FALSE(ad.IsShowing());
     EXPECT_EQ(gameTaps, 0);
+    EXPECT_FALSE(ui.input.BackHeld());  // the press went to the advertisement
+    ui.Frame(Key(SDL_KEYUP));
+    ui.Frame(Key(SDL_KEYDOWN));
+    EXPECT_TRUE(ui.input.BackPressed());
     ui.Tap(middle);
     EXPECT_EQ(gameTaps, 1);
 }

@@ -72,18 +72,6 @@ public:
                     ->GetDialogueTransform(DialogueString::pauseGame)
                     ->GetComponent<DialogPause>();
     }
-    void BackKey() {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = SDLK_ESCAPE;
-        input->BeginFrame();
-        input->HandleEvent(e);
-        world.RunFrame(1.0 / 60);
-        e.type = SDL_KEYUP;
-        input->BeginFrame();
-        input->HandleEvent(e);
-        world.RunFrame(1.0 / 60);
-    }
     nlohmann::json StoredProfile() { return nlohmann::json::parse(Stored(), nullptr, false); }
     int Interstitials(const platform::LogCapture& log) {
         int n = 0;
@@ -325,7 +313,7 @@ TEST_P(BackKeyInTheRun, HasOneMeaningInEachState) {
     const BackKeyCase& c = GetParam();
     Start(c.settings);
     c.reach(*this);
-    BackKey();
+    BackKeyFrames();
     Seconds(1);
     for (const char* name :
          {DialogueString::pauseGame, DialogueString::continuePlay, DialogueString::gameOverDlg}) {

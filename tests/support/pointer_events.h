@@ -22,4 +22,12 @@ inline void MouseEvent(platform::Input& input, Uint32 type, float x, float y) {
     input.HandleEvent(e);
 }
 
+/// Feeds `input` the back key (Escape) going down, or up.
+inline void BackKeyEvent(platform::Input& input, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    input.HandleEvent(e);
+}
+
 }  // namespace testsupport

@@ -5,10 +5,14 @@
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
+#include "platform/store/test_purchase_sheet.h"
 #include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/image.h"
 #include "platform/ui/outline.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text_label.h"
+#include "platform/ui/ui_input.h"
 #include "run/environment.h"
 #include "run/outfit.h"
 #include "tests/app/game_fixture.h"
@@ -168,17 +172,44 @@ TEST_F(MenuTest, DialoguesOpenAndCloseByNameAndByPanel) {
     d->DisplayDialogue("DialogueNope", 1);
 }
 
-TEST_F(MenuTest, TheBackKeyOnAMenuOpensTheQuitDialogue) {
+TEST_F(MenuTest, TheBackKeyOnAMenuOpensTheQuitDialogueButNotUnderAPurchaseSheet) {
     RunUntil(6);
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = SDLK_ESCAPE;
-    auto* input = world.GetSystem<platform::Input>();
-    ASSERT_NE(input, nullptr);
-    input->BeginFrame();
-    input->HandleEvent(e);
+    DialogueManager* d = DialogueManager::Instance();
+    auto& sheet = platform::TestPurchaseSheet::Open(world, "pack_1", "$0.99", [](bool) {});
+    BackKeyFrames();
+    EXPECT_FALSE(d->CheckEnableDialogue(DialogueString::quitDlg));  // the sheet took it
+    sheet.Close();
     Frames(1);
-    EXPECT_TRUE(DialogueManager::Instance()->CheckEnableDialogue(DialogueString::quitDlg));
+    BackKeyFrames();
+    EXPECT_TRUE(d->CheckEnableDialogue(DialogueString::quitDlg));
+}
+
+TEST_F(MenuTest, TheNewestDialogueIsDrawnOnTopAndTakesEveryTapBelowIt) {
+    RunUntil(6);
+    DialogueManager* d = DialogueManager::Instance();
+    // The settings come after the quit dialogue among the templates, yet open first here.
+    d->DisplayDialogue(DialogueString::settingDlg, 1);
+    RunUntil(Now() + 0.6);
+    BackKeyFrames();
+    RunUntil(Now() + 0.6);
+    const auto* ui = world.GetSystem<platform::UIInput>();
+    ASSERT_NE(ui, nullptr);
+    const platform::Graphic* top = ui->Raycast({270, 480});
+    ASSERT_NE(top, nullptr);
+    EXPECT_NE(top->Object().Path().find(DialogueString::quitDlg), std::string::npos)
+        << top->Object().Path();
+
+    // Go lies under both dims: tapping it starts nothing.
+    const platform::Vector2 go = MainMenu::Instance()
+                                     ->btnGo->Object()
+                                     .GetComponent<platform::RectTransform>()
+                                     ->ScreenRect()
+                                     .Center();
+    PointerFrame(SDL_MOUSEBUTTONDOWN, go.x, go.y);
+    PointerFrame(SDL_MOUSEBUTTONUP, go.x, go.y);
+    RunUntil(Now() + 1);
+    EXPECT_EQ(Current(), Screens::main);
+    EXPECT_EQ(world.ActiveSceneIndex(), kMenuScene);
 }
 
 TEST_F(MenuTest, TopBarCountsToTheWalletWithTheCoinSoundAndSaves) {
