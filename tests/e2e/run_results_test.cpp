@@ -39,10 +39,29 @@ protected:
         return {r[0].get<double>() + r[2].get<double>() / 2,
                 r[1].get<double>() + r[3].get<double>() / 2};
     }
-    int StoredGold() {
+    int Stored(const char* key) {
         auto store = platform::KeyValueStore::Open(dir.path / "data" / "starfloe.db");
         const json profile = json::parse(store->GetString("skull"), nullptr, false);
-        return profile.is_object() ? profile.value("user_Gold", -1) : -1;
+        return profile.is_object() ? profile.value(key, -1) : -1;
+    }
+    int StoredGold() { return Stored("user_Gold"); }
+    // The game time at which the offer has just opened (to within 0.05 s), found in dumps, or -1.
+    double OfferOpens(const std::string& script, const std::string& settings) {
+        std::string dumps;
+        for (int i = 0; i <= 60; ++i) {
+            dumps += Dump(15 + 0.05 * i, ("o" + std::to_string(i) + ".json").c_str()) + " ";
+        }
+        Replay(script, settings + dumps, 18.05);
+        for (int i = 0; i <= 60; ++i) {
+            if (Open(Load(("o" + std::to_string(i) + ".json").c_str()), "DialogueContinuePlay")) {
+                return 15 + 0.05 * i;
+            }
+        }
+        return -1;
+    }
+    static double Distance(const json& dump) {
+        const auto label = Find(dump, "GamePlay/distance/txtValue");
+        return label ? std::stod(label->value("text", "-1")) : -1;
     }
 };
 
@@ -115,4 +134,42 @@ TEST_F(RunResults, ClosingTheAdvertisementEarlyEndsTheRun) {
     const json after = Load("after.json");
     EXPECT_TRUE(Open(after, "DialogueGameOver"));
     EXPECT_FALSE(Open(after, "DialogueContinuePlay"));
+}
+
+TEST_F(RunResults, ATapOnContinueJustAfterTheCountdownEndedCountsTheGameOnce) {
+    const std::string go = Go();
+    const std::string noFill = "--set ads.sim.fill=false ";
+    const double opened = OfferOpens(go, noFill);
+    ASSERT_GT(opened, 0) << "the penguin was not hit in time";
+    // The count ends five seconds after the opening; the offer is still closing a little later.
+    const double late = opened + 5.1;
+    Replay(go, noFill + Dump(late, "closing.json"), late + 0.05);
+    const auto button = Find(Load("closing.json"), "btnContinue");
+    ASSERT_TRUE(button.has_value()) << "the offer had already gone";
+    Replay(go + TapLine(late, *button), noFill + Dump(late + 3, "after.json"), late + 3.1);
+    const json after = Load("after.json");
+    EXPECT_TRUE(Open(after, "DialogueGameOver"));
+    EXPECT_FALSE(Open(after, "DialogueContinuePlay"));
+    EXPECT_EQ(Stored("gamePlayed"), 1);  // saved by the quit
+}
+
+TEST_F(RunResults, TheBackKeyDuringTheRevivalAdvertisementIsTheAdvertisements) {
+    const std::string go = Go();
+    const std::string watch = "--set ads.sim.viewer=watch ";
+    const double opened = OfferOpens(go, watch);
+    ASSERT_GT(opened, 0) << "the penguin was not hit in time";
+    Replay(go, watch + Dump(opened + 0.8, "offer.json"), opened + 0.85);
+    const auto button = Find(Load("offer.json"), "btnContinue");
+    ASSERT_TRUE(button.has_value());
+    // The advertisement shows for five seconds from the tap; the key comes in the middle.
+    const std::string script =
+        go + TapLine(opened + 1, *button) + std::to_string(opened + 3) + " key escape\n";
+    Replay(script, watch + Dump(opened + 8, "revived.json") + " " + Dump(opened + 9, "later.json"),
+           opened + 9.1);
+    const json revived = Load("revived.json");
+    for (const char* dialogue : {"DialoguePause", "DialogueContinuePlay", "DialogueGameOver"}) {
+        EXPECT_FALSE(Open(revived, dialogue)) << dialogue;
+    }
+    EXPECT_TRUE(Find(revived, "Surf").has_value());
+    EXPECT_GT(Distance(Load("later.json")), Distance(revived));  // not paused
 }
