@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/user_profile.h"
+#include "platform/ads/simulated_ad_network.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/button.h"
@@ -66,11 +67,18 @@ TEST_P(TallyTest, CountsUpRecordsTheDistanceAndPaysOnceAndAtOnce) {
     EXPECT_EQ(Text(tally.m_TxtTotal), std::to_string(c.total));
     EXPECT_EQ(UserProfile::Instance()->datas.highestPoint, 845);
 
-    // Home, then play again during the closing: one payout, written to the store at once.
+    // Home, then play again during the closing: one payout, written to the store at once, and
+    // the way home is not turned into a new run.
     tally.btnHome->Click();
-    tally.btnPlayAgain->Click();
+    EXPECT_FALSE(tally.btnPlayAgain->Click());
+    EXPECT_FALSE(tally.btnDouble->Click());
     EXPECT_EQ(Gold(), before + c.total);
     EXPECT_EQ(StoredGold(), before + c.total);
+    RunUntil(Now() + 4);
+    EXPECT_EQ(world.ActiveSceneIndex(), kMenuScene);
+    auto* ads = world.GetSystem<platform::SimulatedAdNetwork>();
+    ASSERT_NE(ads, nullptr);
+    EXPECT_EQ(ads->VisibleBanner(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(FishToGold, TallyTest,
