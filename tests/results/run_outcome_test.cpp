@@ -48,6 +48,20 @@ public:
     }
     void Seconds(double s) { RunUntil(Now() + s); }
     void Hit() { game->EndGame(); }
+    // A second hit while the first one's half second runs: the tally opens 0.5 s later.
+    void TwoHits() {
+        Hit();
+        Seconds(0.2);
+        Hit();
+    }
+    // Double tapped `seconds` into the tally; the total then shows doubled.
+    void DoubleAt(double seconds) {
+        TwoHits();
+        Seconds(0.5 + seconds);
+        Tally().btnDouble->Click();
+        Seconds(3);
+        EXPECT_EQ(Tally().m_TxtTotal->Text(), std::to_string(2 * kTotal));
+    }
     // Hit, and the offer has just opened.
     DialogContinuePlay& Offer() {
         Hit();
@@ -150,9 +164,7 @@ const OutcomeCase kOutcomes[] = {
      {},
      0,
      [](RunOutcomeTest& t) {
-         t.Hit();
-         t.Seconds(0.2);
-         t.Hit();
+         t.TwoHits();
          t.Seconds(7);  // past the end of the first offer's countdown
      },
      true,
@@ -162,9 +174,7 @@ const OutcomeCase kOutcomes[] = {
      {},
      0,
      [](RunOutcomeTest& t) {
-         t.Hit();
-         t.Seconds(0.2);
-         t.Hit();
+         t.TwoHits();
          t.Seconds(2.6);
          t.Tally().btnPlayAgain->Click();
          t.Seconds(6);
@@ -180,13 +190,7 @@ const OutcomeCase kOutcomes[] = {
      {},
      0,
      [](RunOutcomeTest& t) {
-         t.Hit();
-         t.Seconds(0.2);
-         t.Hit();
-         t.Seconds(0.5 + 0.3);
-         t.Tally().btnDouble->Click();  // the reward comes about 1.3 s into the tally
-         t.Seconds(3);
-         EXPECT_EQ(t.Tally().m_TxtTotal->Text(), std::to_string(2 * RunOutcomeTest::kTotal));
+         t.DoubleAt(0.3);  // the reward comes about 1.3 s into the tally
      },
      true,
      2,
@@ -195,13 +199,7 @@ const OutcomeCase kOutcomes[] = {
      {},
      0,
      [](RunOutcomeTest& t) {
-         t.Hit();
-         t.Seconds(0.2);
-         t.Hit();
-         t.Seconds(0.5 + 0.6);
-         t.Tally().btnDouble->Click();  // the reward comes about 1.65 s into the tally
-         t.Seconds(3);
-         EXPECT_EQ(t.Tally().m_TxtTotal->Text(), std::to_string(2 * RunOutcomeTest::kTotal));
+         t.DoubleAt(0.6);  // the reward comes about 1.65 s into the tally
      },
      true,
      2,
@@ -300,9 +298,7 @@ const BackKeyCase kBackKeys[] = {
     {"Tally",
      {},
      [](RunOutcomeTest& t) {
-         t.Hit();
-         t.Seconds(0.2);
-         t.Hit();
+         t.TwoHits();
          t.Seconds(1.5);
      },
      DialogueString::gameOverDlg,
