@@ -1,6 +1,7 @@
 #include "run/player.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/current_world.h"
 #include "app/sound_manager.h"
@@ -18,10 +19,20 @@
 #include "platform/tween/tween_manager.h"
 #include "run/calculation.h"
 #include "run/drag_input.h"
+#include "run/game_play.h"
 #include "run/penguin.h"
 #include "run/surf.h"
 
 using platform::Vector3;
+
+namespace {
+
+// The steering's floor, well above the bottom of the screen.
+constexpr float kFloorY = -4.5f;
+// Kept between the board's tip and the side of the play area.
+constexpr float kBoardGap = 0.15f;
+
+}  // namespace
 
 platform::Ref<Player> Player::m_Instance;
 
@@ -37,13 +48,64 @@ void Player::OnFirstFrame() {
     if (surf) surSpriteRender = surf->Object().GetComponent<platform::SpriteRenderer>();
     typeMove = MovementType::MOBILE;
     IsReady();
+    MeasureReach();
+    UpdateBounds();
+}
+
+// Every sprite under the penguin counts, shown or not (the other variant, the shield), as laid
+// out when upright: the reach is the same for every outfit and does not swing with the tilt.
+void Player::MeasureReach() {
+    float left = 0, right = 0, top = 0, bottom = 0, board = 0;
+    const auto visit = [&](const auto& self, const platform::Transform& parent, Vector3 at,
+                           Vector3 scale) -> void {
+        for (const platform::Transform* t : parent.Children()) {
+            const Vector3 p{at.x + scale.x * t->localPosition.x,
+                            at.y + scale.y * t->localPosition.y, 0};
+            const Vector3 s{scale.x * t->localScale.x, scale.y * t->localScale.y, 1};
+            const auto* r = t->Object().GetComponent<platform::SpriteRenderer>();
+            if (r && r->size) {
+                const float hx = std::abs(r->size->x * s.x) / 2;
+                const float hy = std::abs(r->size->y * s.y) / 2;
+                left = std::min(left, p.x - hx);
+                right = std::max(right, p.x + hx);
+                top = std::max(top, p.y + hy);
+                bottom = std::min(bottom, p.y - hy);
+                if (r == surSpriteRender) board = hx;
+            }
+            self(self, *t, p, s);
+        }
+    };
+    visit(visit, GetTransform(), {}, GetTransform().LossyScale());
+    // The board keeps a little gap to the edge; the shield, when wider, reaches further.
+    m_ReachSide = std::max({board + kBoardGap, -left, right});
+    m_ReachAbove = top;
+    m_ReachBelow = -bottom;
+}
+
+void Player::UpdateBounds() {
     if (!m_Camera) return;
-    const platform::Vector2 e =
-        surSpriteRender ? surSpriteRender->GetBounds(nullptr).extents : platform::Vector2{};
-    minX = Calculation::CalculationBoundXAt({0, 0, 0}, *m_Camera) + e.x + 0.15f;
-    maxX = Calculation::CalculationBoundXAt({1, 1, 0}, *m_Camera) - e.x - 0.15f;
-    minY = -4.5f;
-    maxY = Calculation::CalculationBoundAtY({1, 1, 0}, *m_Camera) - e.y + 0.5f;
+    // The column the portrait screen shows, whatever the window: obstacles and fish fall there
+    // and nowhere else, so wider windows must not let the penguin hide beside it.
+    const float middle = m_Camera->GetTransform().Position().x;
+    const float half = Calculation::PlayAreaHalfWidth(*m_Camera);
+    minX = std::min(middle - half + m_ReachSide, middle);
+    maxX = std::max(middle + half - m_ReachSide, middle);
+    // The HUD's counters cover the top of the screen; the penguin's head and its shield stay
+    // below the lowest of them.
+    float top = 0;
+    if (const GamePlay* hud = GamePlay::Instance()) {
+        top = Calculation::LowestEdgeOnScreen(hud->Object());
+    }
+    const float bottom = Calculation::CalculationBoundAtY({0, 0, 0}, *m_Camera);
+    minY = std::max(kFloorY, bottom + m_ReachBelow);
+    maxY = std::max(minY, m_Camera->ScreenToWorldPoint({0, top, 0}).y - m_ReachAbove);
+
+    // A window made smaller can leave the penguin outside; it comes back to the edge. Below the
+    // floor it may be: it flies in from there.
+    if (!m_ThisTransform) return;
+    const Vector3 at = m_ThisTransform->localPosition;
+    const Vector3 inside{std::clamp(at.x, minX, maxX), std::min(at.y, maxY), at.z};
+    if (!(inside == at)) m_ThisTransform->localPosition = inside;
 }
 
 void Player::IsReady() {

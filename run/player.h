@@ -36,6 +36,8 @@ public:
     Surf* surf = nullptr;
     float minAngleZ = -45;
     float maxAngleZ = 45;
+    /// Where the transform may be steered, in world units: the play column below the HUD, less
+    /// the penguin's own reach, so that all of it stays in view. Kept up to date every frame.
     float minX = -4.1f;
     float maxX = 4.3f;
     float minY = -7.15f;
@@ -87,10 +89,13 @@ protected:
     void OnFirstFrame() override;
     void OnUpdate() override;
     void OnPhysicsStep() override;
+    void OnLateUpdate() override { UpdateBounds(); }
     void OnCollision(platform::GameObject& other) override;
 
 private:
     void IsReady();
+    void MeasureReach();
+    void UpdateBounds();
     void Dead();
     void TurnTo(float angleZ);
     platform::Task PlayerRevivalAction();
@@ -99,6 +104,13 @@ private:
     // The newest turn: its angle and the game time it ends (a tween first moves a frame late).
     float m_TurnTarget = 0;
     double m_TurnEnds = -1;
+
+    // How far the drawn penguin reaches from its transform when upright, in world units: its
+    // widest part with the gap beside the board, and its highest and lowest parts. The shield
+    // counts, so the bubble of a revival stays in view too.
+    float m_ReachSide = 0;
+    float m_ReachAbove = 0;
+    float m_ReachBelow = 0;
 
     static platform::Ref<Player> m_Instance;
 };

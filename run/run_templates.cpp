@@ -163,12 +163,12 @@ Player& BuildPenguin(World& world, const OutfitSprites& outfit) {
         sprite.sprite = name;
         sprite.size = Vector2{4.2f, 5.2f};
         sprite.sortingOrder = 11;
+        // Every scarf and head item is drawn for these slots; their sizes tell the steering how
+        // far the penguin reaches, whatever it wears.
         auto& scarf = AddSprite(world, look, "scarf", "", {3.0f, 1.6f}, 12);
         scarf.GetTransform().localPosition = {0, -0.36f, 0};
-        scarf.size.reset();
         auto& head = AddSprite(world, look, "headItem", "", {3.0f, 2.4f}, 13);
         head.GetTransform().localPosition = {0, 2.68f, 0};
-        head.size.reset();
         look.SetActive(false);
         penguin.penguins.push_back(&look);
         penguin.control_body.push_back(&look.GetTransform());

@@ -1,12 +1,17 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "app/user_profile.h"
 #include "platform/input/input.h"
 #include "platform/physics/polygon_collider_2d.h"
+#include "platform/render/camera.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/scene/world.h"
+#include "platform/ui/rect_transform.h"
 #include "run/penguin.h"
 #include "run/surf.h"
 #include "tests/run/run_fixture.h"
@@ -28,11 +33,7 @@ protected:
 
 TEST_F(PlayerTest, FliesInIgnoringTouchesThenFollowsTheDragsOffsetWithinTheBounds) {
     StartRun();
-    // The board's half size sets the side bounds: 2.8 x 0.41 = 1.148 units.
-    EXPECT_NEAR(player->minX, -5.4f + 1.148f + 0.15f, 0.002f);
-    EXPECT_NEAR(player->maxX, 5.4f - 1.148f - 0.15f, 0.002f);
     EXPECT_FLOAT_EQ(player->minY, -4.5f);
-    EXPECT_NEAR(player->maxY, 9.6f - 0.328f + 0.5f, 0.002f);
 
     RunTo(1.0);
     PointerFrame(SDL_MOUSEBUTTONDOWN, 270, 700);
@@ -70,6 +71,97 @@ TEST_F(PlayerTest, FliesInIgnoringTouchesThenFollowsTheDragsOffsetWithinTheBound
     EXPECT_NEAR(player->lastPlayerPosition.x, Position().x, 0.01f);
     InputFrames(30);
     EXPECT_NEAR(player->GetTransform().localEulerAngles.z, 0, 0.01f);
+}
+
+// The play area's half width at a window size: the portrait column (9.6 x 9 / 16), or the whole
+// view of a window narrower than that.
+struct WindowCase {
+    int width, height;
+    float halfWidth;
+};
+
+class PlayAreaTest : public PlayerTest {
+protected:
+    void Resize(int width, int height) {
+        platform::Camera::Main(world)->SetOutputSize(width, height);
+        input->SetOutputSize(width, height);
+        InputFrames(1);
+    }
+    // A drag across the whole window in `direction`, held until the penguin has settled.
+    void PushTo(platform::Vector2 direction) {
+        const platform::Camera& camera = *platform::Camera::Main(world);
+        const float w = static_cast<float>(camera.OutputWidth() - 2);
+        const float h = static_cast<float>(camera.OutputHeight() - 2);
+        const float x = 1 + w / 2, y = 1 + h / 2;
+        PointerFrame(SDL_MOUSEBUTTONDOWN, x - direction.x * w / 2, y + direction.y * h / 2);
+        PointerFrame(SDL_MOUSEMOTION, x + direction.x * w / 2, y - direction.y * h / 2);
+        InputFrames(90);
+        PointerFrame(SDL_MOUSEBUTTONUP, x + direction.x * w / 2, y - direction.y * h / 2);
+    }
+    // The box around everything drawn of the penguin now, shield included, in world units.
+    struct Box {
+        float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    };
+    Box Drawn() {
+        Box box;
+        const auto visit = [&](const auto& self, const platform::Transform& t) -> void {
+            const auto* r = t.Object().GetComponent<platform::SpriteRenderer>();
+            if (r && t.Object().ActiveInHierarchy() && r->size) {
+                const auto b = r->GetBounds(nullptr);
+                box.left = std::min(box.left, b.center.x - b.extents.x);
+                box.right = std::max(box.right, b.center.x + b.extents.x);
+                box.bottom = std::min(box.bottom, b.center.y - b.extents.y);
+                box.top = std::max(box.top, b.center.y + b.extents.y);
+            }
+            for (const platform::Transform* child : t.Children()) self(self, *child);
+        };
+        visit(visit, player->GetTransform());
+        return box;
+    }
+    // The world y of the lowest edge of the HUD's counters and button, as laid out now.
+    float HudBottom() {
+        float lowest = 0;
+        for (const platform::Transform* child : hud->GetTransform().Children()) {
+            const platform::UIRect r =
+                child->Object().GetComponent<platform::RectTransform>()->ScreenRect();
+            lowest = std::max(lowest, r.y + r.height);
+        }
+        return platform::Camera::Main(world)->ScreenToWorldPoint({0, lowest, 0}).y;
+    }
+    void ExpectInside(const WindowCase& c) {
+        const Box box = Drawn();
+        EXPECT_GE(box.left, -c.halfWidth - 1e-3f);
+        EXPECT_LE(box.right, c.halfWidth + 1e-3f);
+        EXPECT_LE(box.top, HudBottom() + 1e-3f);
+        EXPECT_GE(box.bottom, -9.6f);
+    }
+};
+
+TEST_F(PlayAreaTest, ThePenguinAndItsShieldStayWholeInTheColumnBelowTheHudAtEverySize) {
+    StartCalmRun();
+    RunTo(2.5);
+    player->m_Shield->SetActive(true);  // the bubble of a revival reaches furthest
+    // One run through a window resized again and again, as a player may do at any time; the
+    // tall phone's view is narrower than the column.
+    for (const WindowCase c : {WindowCase{540, 960, 5.4f}, WindowCase{1280, 720, 5.4f},
+                               WindowCase{1080, 1920, 5.4f}, WindowCase{1920, 1080, 5.4f},
+                               WindowCase{1080, 2400, 4.32f}, WindowCase{540, 960, 5.4f}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Resize(c.width, c.height);
+        ExpectInside(c);  // the resize alone brings it back where the last window let it go
+        PushTo({1, 0});
+        ExpectInside(c);
+        EXPECT_NEAR(Drawn().right, c.halfWidth, 0.02f);  // it gets all the way to the edge
+        PushTo({-1, 0});
+        ExpectInside(c);
+        EXPECT_NEAR(Drawn().left, -c.halfWidth, 0.02f);
+        PushTo({0, 1});
+        ExpectInside(c);
+        EXPECT_NEAR(Drawn().top, HudBottom(), 0.02f);
+        PushTo({0, -1});
+        ExpectInside(c);
+        EXPECT_NEAR(Position().y, -4.5f, 0.01f);  // the floor stays where it always was
+    }
 }
 
 TEST_F(PlayerTest, TiltFollowsTheTargetsDistance) {
