@@ -183,10 +183,17 @@ GameObject& BuildDialogueShell(World& world, const GameTexts& texts, const char*
 
 GameObject& BuildLoading(World& world, const GameTexts& texts) {
     GameObject& overlay = F::Rect(world, nullptr, "Loading", F::Fill());
-    F::AddImage(overlay, "dim", Color::FromRGBA8(12, 10, 40), true);
+    F::AddImage(overlay, "dim", Color::White(), true);
+    // Beside the picture on screens of another shape: the splash's space, dimmed, so that the
+    // picture stands out as the middle of the screen.
+    GameObject& space = F::Rect(world, &overlay, "space", F::Fill());
+    F::AddImage(space, "splash_background", Color{0.45f, 0.45f, 0.55f, 1}, true);
+    space.AddComponent<platform::CoverFit>();
     GameObject& backdrop = F::Rect(world, &overlay, "picture", F::Fill());
     auto& picture = F::AddImage(backdrop, "loading_1", Color::White(), true);
-    backdrop.AddComponent<platform::CoverFit>();
+    // The penguin fills most of each picture: a wide window shows all of it, with the overlay's
+    // colour beside it, rather than a slice of its belly.
+    backdrop.AddComponent<platform::CoverFit>().keep = {0.9f, 0.8f};
     auto& loading = overlay.AddComponent<Loading>();
     loading.image = &picture;
     loading.sprites = {"loading_1", "loading_2", "loading_3"};

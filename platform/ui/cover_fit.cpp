@@ -13,7 +13,9 @@ void CoverFit::Fit() {
     const auto* parentRect = parent ? parent->Object().GetComponent<RectTransform>() : nullptr;
     if (!rect || !parentRect || aspect <= 0) return;
     const Vector2 room = parentRect->Size();
-    const float width = std::max(room.x, room.y * aspect);
+    float width = std::max(room.x, room.y * aspect);
+    if (keep.x > 0) width = std::min(width, room.x / keep.x);
+    if (keep.y > 0) width = std::min(width, room.y * aspect / keep.y);
     rect->anchorMin = rect->anchorMax = {0.5f, 0.5f};
     rect->anchoredPosition = {0, 0};
     rect->sizeDelta = {width, width / aspect};
