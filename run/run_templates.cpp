@@ -221,6 +221,17 @@ void BuildRunScene(World& world, const OutfitSprites& outfit) {
         }
     }
 
+    // Beside the column nothing falls: the space there is shaded, fading in from the column's
+    // edges so that no line marks them.
+    for (const float side : {-1.0f, 1.0f}) {
+        auto& shade = world.CreateObject("SideShade", &background).AddComponent<SpriteRenderer>();
+        shade.sprite = "side_shade";
+        shade.size = Vector2{40, 19.2f};
+        shade.flipX = side < 0;
+        shade.sortingOrder = -99;
+        shade.GetTransform().localPosition = {side * (5.4f + 20), 0, 0};
+    }
+
     Player& player = BuildPenguin(world, outfit);
     GameObject& controller = world.CreateObject("Game");
     controller.AddComponent<Game>().m_Player = &player;
