@@ -12,7 +12,9 @@ bool DragInput::Read(const platform::Input& input, MovementType type, platform::
         const platform::Vector3 at{touch.position.x, touch.position.y, 0};
         switch (touch.phase) {
             case platform::TouchPhase::Began:
+                // A press starts a drag from where the finger is, whatever came before.
                 firstTouch = at;
+                lastTouch = {};
                 lastPlayerPosition = position;
                 return false;
             case platform::TouchPhase::Moved:
@@ -28,6 +30,7 @@ bool DragInput::Read(const platform::Input& input, MovementType type, platform::
     const platform::Vector3 at{mouse.x, mouse.y, 0};
     if (input.GetMouseButtonDown(0)) {
         firstTouch = at;
+        lastTouch = {};
         lastPlayerPosition = position;
     }
     if (input.GetMouseButtonUp(0)) return true;

@@ -97,7 +97,10 @@ void Game::Pause() {
     if (!CanPause()) return;
     isGamePaused = true;
     m_Speed = 0;
-    if (Player* player = Player::Instance()) player->canMove = false;
+    if (Player* player = Player::Instance()) {
+        player->canMove = false;
+        player->ResetTouch();  // a release during the pause is never seen
+    }
     if (LaserSystem* lasers = LaserSystem::Instance()) lasers->CancelLaser();
     if (platform::AudioSource* music = InGameMusic()) music->Pause();
     StopDistanceCounter();
@@ -106,7 +109,10 @@ void Game::Pause() {
 void Game::Resume() {
     // Outside a pause this would set a stopped world moving again.
     if (isDead || !isGamePaused) return;
-    if (Player* player = Player::Instance()) player->canMove = true;
+    if (Player* player = Player::Instance()) {
+        player->ResetTouch();
+        player->canMove = true;
+    }
     isGamePaused = false;
     m_Speed = m_SpeedStandard;
     if (LaserSystem* lasers = LaserSystem::Instance()) lasers->ResumeLaser();

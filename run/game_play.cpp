@@ -37,12 +37,20 @@ void GamePlay::Init() {
 }
 
 platform::Task GamePlay::CalculateDistance() {
+    // A metre at once, then 12 a second at the speed factor, by game time: the same play scores
+    // the same at every frame rate.
+    double covered = 0;  // seconds of travel at speed factor 1 since the start
+    int counted = 0;
     while (true) {
         distance += 1;
         if (m_TxtDistance) m_TxtDistance->SetText(std::to_string(distance) + " m");
-        const Game* game = Game::Instance();
-        const float factor = game && game->m_Speed > 0 ? game->m_Speed : 1;
-        co_await platform::WaitSeconds{GetWorld().Time().DeltaTime() * 5 / factor};
+        ++counted;
+        while (covered * kMetresPerSecond + 1e-6 < counted) {
+            co_await platform::NextFrame{};
+            const Game* game = Game::Instance();
+            const float factor = game && game->m_Speed > 0 ? game->m_Speed : 1;
+            covered += GetWorld().Time().DeltaTime() * factor;
+        }
     }
 }
 

@@ -37,7 +37,10 @@ public:
 
     /// Zero counters and labels "0", "0", "0 m".
     void Init();
-    /// The distance counter: one metre, then a wait of frame time x 5 / speed factor, forever.
+    /// Metres a second at speed factor 1 (a metre every five frames at 60 frames a second).
+    static constexpr double kMetresPerSecond = 12;
+    /// The distance counter: one metre at once, then kMetresPerSecond times the speed factor,
+    /// counted by game time, forever.
     platform::Task CalculateDistance();
     /// Starts the counter and keeps its handle.
     void UpdateDistance();

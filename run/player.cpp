@@ -114,9 +114,16 @@ void Player::IsReady() {
 
 void Player::OnUpdate() {
     if (DragInput::Update(*this)) Reset();
+    // A finger that moved since the last step steers now, so the penguin answers in this frame
+    // rather than at the next step.
+    if (!(lastTouch == Vector3{}) && !(lastTouch == m_SteeredTouch)) Steer();
 }
 
 void Player::OnPhysicsStep() {
+    Steer();
+}
+
+void Player::Steer() {
     if (!m_ThisTransform || !m_Camera) return;
     auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
     if (!tweens) return;
@@ -124,23 +131,28 @@ void Player::OnPhysicsStep() {
         DefaultRotation();
         return;
     }
+    m_SteeredTouch = lastTouch;
     const Vector3 from = m_Camera->ScreenToWorldPoint(firstTouch);
     const Vector3 to = m_Camera->ScreenToWorldPoint(lastTouch);
     const Vector3 at = m_ThisTransform->localPosition;
-    const double duration = platform::GameTime::FixedDeltaTime * speed;
+    const platform::TweenDef ease{.duration = platform::GameTime::FixedDeltaTime * speed,
+                                  .ease = platform::Ease::OutQuad,
+                                  .target = &Object(),
+                                  .moveThisFrame = true};
     platform::Transform* t = m_ThisTransform;
 
     const float targetX = std::clamp(lastPlayerPosition.x + (to.x - from.x), minX, maxX);
     RotateFollowX(targetX - at.x);
-    // A new tween every step; the newest is applied last, so it wins while older ones fade
-    // out. Killing the older ones would stall the penguin, as a tween first moves in the frame
-    // after the one that made it.
-    tweens->To([t] { return t->localPosition.x; }, [t](float x) { t->localPosition.x = x; },
-               targetX, {duration, platform::Ease::OutQuad, 0, {}, &Object()});
+    // A new ease toward the finger at every step replaces the last one; it moves in this very
+    // frame, so the penguin never stands still or steps back between two steps.
+    if (Tween* old = m_MoveX.Get()) old->Kill();
+    m_MoveX = &tweens->To([t] { return t->localPosition.x; },
+                          [t](float x) { t->localPosition.x = x; }, targetX, ease);
 
     const float targetY = std::clamp(lastPlayerPosition.y + (to.y - from.y), minY, maxY);
-    tweens->To([t] { return t->localPosition.y; }, [t](float y) { t->localPosition.y = y; },
-               targetY, {duration, platform::Ease::OutQuad, 0, {}, &Object()});
+    if (Tween* old = m_MoveY.Get()) old->Kill();
+    m_MoveY = &tweens->To([t] { return t->localPosition.y; },
+                          [t](float y) { t->localPosition.y = y; }, targetY, ease);
 }
 
 void Player::RotateFollowX(float deltaX) {
@@ -165,8 +177,10 @@ void Player::TurnTo(float angleZ) {
     if (!tweens || !m_ThisTransform) return;
     const double duration = platform::GameTime::FixedDeltaTime * rotate_Speed;
     m_TurnTarget = angleZ;
-    m_TurnEnds = GetWorld().Time().Time() + duration + GetWorld().Time().DeltaTime();
-    tweens->Rotate(*m_ThisTransform, {0, 0, angleZ}, {duration});
+    m_TurnEnds = GetWorld().Time().Time() + duration;
+    if (Tween* old = m_Turn.Get()) old->Kill();
+    m_Turn = &tweens->Rotate(*m_ThisTransform, {0, 0, angleZ},
+                             {.duration = duration, .moveThisFrame = true});
 }
 
 void Player::Reset() {
@@ -191,6 +205,7 @@ void Player::PlayerDieEffectNSound() {
         return;
     }
     canMove = false;
+    ResetTouch();  // input stops here; a release during the offer would never be seen
     if (!deathParticle.empty()) {
         if (platform::GameObject* burst = GetWorld().Clone(deathParticle)) {
             burst->GetTransform().SetPosition(GetTransform().Position());
@@ -224,6 +239,8 @@ platform::Task Player::PlayerRevivalAction() {
     }
     if (penguin) penguin->Object().SetActive(true);
     if (m_Shield) m_Shield->SetActive(true);
+    // A finger lifted while the penguin was down left its drag behind; the next press starts anew.
+    ResetTouch();
     canMove = true;
     if (SoundManager* sound = SoundManager::Instance()) sound->SoundPenguineRevival();
     platform::PolygonCollider2D* collider =

@@ -6,6 +6,7 @@
 #include "platform/scene/ref.h"
 #include "platform/scene/vector3.h"
 #include "platform/time/task.h"
+#include "platform/tween/tween.h"
 
 namespace platform {
 class Camera;
@@ -96,14 +97,19 @@ private:
     void IsReady();
     void MeasureReach();
     void UpdateBounds();
+    void Steer();
     void Dead();
     void TurnTo(float angleZ);
     platform::Task PlayerRevivalAction();
 
     using Tween = platform::Tween;
-    // The newest turn: its angle and the game time it ends (a tween first moves a frame late).
+    // The newest turn: its angle and the game time it ends.
     float m_TurnTarget = 0;
     double m_TurnEnds = -1;
+    // The eases toward the finger and the turn under way; each step's replaces the last.
+    platform::Ref<Tween> m_MoveX, m_MoveY, m_Turn;
+    // The finger point the last steering followed.
+    platform::Vector3 m_SteeredTouch;
 
     // How far the drawn penguin reaches from its transform when upright, in world units: its
     // widest part with the gap beside the board, and its highest and lowest parts. The shield

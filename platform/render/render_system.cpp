@@ -55,6 +55,16 @@ void RenderSystem::PushOutputSize() {
     }
 }
 
+void RenderSystem::OnBeforePhysicsStep() {
+    m_World.FindComponents(m_Stepping);
+    for (SpriteRenderer* s : m_Stepping) s->BeginStep();
+}
+
+void RenderSystem::OnPhysicsStep() {
+    for (SpriteRenderer* s : m_Stepping) s->EndStep();
+    m_Stepping.clear();
+}
+
 void RenderSystem::OnUpdate() {
     // Game code converts touches with the cameras before anything is drawn.
     PushOutputSize();

@@ -63,6 +63,11 @@ public:
     /// A fresh number for the draw order of a renderer that is being created.
     uint64_t NextCreationOrder() { return ++m_CreationCounter; }
 
+    /// Notes where every sprite stands before a physics step, and after it in OnPhysicsStep,
+    /// so that what the steps move is drawn between them at every frame rate.
+    void OnBeforePhysicsStep() override;
+    /// See OnBeforePhysicsStep.
+    void OnPhysicsStep() override;
     /// Hands the output size to every camera, for the conversions of the next frame's hooks.
     void OnUpdate() override;
     /// Draws the frame when asked for this frame or when drawing every frame.
@@ -84,6 +89,8 @@ private:
     SpriteCache m_Sprites;
     TextCache m_Texts;
     std::vector<Item> m_Items;
+    // The sprites seen at the start of the current physics step; none is freed within a frame.
+    std::vector<SpriteRenderer*> m_Stepping;
     int m_Width = 540;
     int m_Height = 960;
     int m_DrawCount = 0;

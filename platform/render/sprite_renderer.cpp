@@ -110,9 +110,48 @@ std::optional<Vector2> SpriteRenderer::WorldSize(SpriteCache* sprites) const {
     return Vector2{std::abs(base.x * scale.x), std::abs(base.y * scale.y)};
 }
 
+void SpriteRenderer::BeginStep() {
+    m_StepFrom = GetTransform().Position();
+    m_OffsetFrom = textureOffset;
+    m_InStep = true;
+}
+
+void SpriteRenderer::EndStep() {
+    if (!m_InStep) return;
+    m_InStep = false;
+    m_StepTo = GetTransform().Position();
+    m_OffsetTo = textureOffset;
+    m_Stepped = true;
+}
+
+namespace {
+// A step that moves a sprite farther than this placed it (a pool's release, a revival); it
+// is drawn where it landed rather than streaked across the screen.
+constexpr float kMaxStepMove = 1;
+}  // namespace
+
+Vector3 SpriteRenderer::DrawnPosition() const {
+    const Vector3 now = GetTransform().Position();
+    // Moved since the step (a tween, a frame hook): drawn as it stands.
+    if (!m_Stepped || !(now == m_StepTo)) return now;
+    const Vector3 move = m_StepTo - m_StepFrom;
+    if (std::abs(move.x) > kMaxStepMove || std::abs(move.y) > kMaxStepMove) return now;
+    const auto alpha = static_cast<float>(GetWorld().PhysicsAlpha());
+    return m_StepFrom + move * alpha;
+}
+
+Vector2 SpriteRenderer::DrawnTextureOffset() const {
+    if (!m_Stepped || !(textureOffset == m_OffsetTo)) return textureOffset;
+    // The offset wraps, so the short way round is the way it went.
+    Vector2 move = m_OffsetTo - m_OffsetFrom;
+    move = {move.x - std::round(move.x), move.y - std::round(move.y)};
+    const auto alpha = static_cast<float>(GetWorld().PhysicsAlpha());
+    return m_OffsetTo - move * (1 - alpha);
+}
+
 SpriteRenderer::Bounds SpriteRenderer::GetBounds(SpriteCache* sprites) const {
     Bounds bounds;
-    bounds.center = GetTransform().Position().XY();
+    bounds.center = DrawnPosition().XY();
     const auto drawn = WorldSize(sprites);
     if (!drawn) return bounds;
     const float angle = GetTransform().RotationZ() * std::numbers::pi_v<float> / 180;
@@ -133,7 +172,7 @@ void SpriteRenderer::Draw(DrawContext& context, const Camera& camera) {
     const float heightPx = drawn->y * ppu;
     if (widthPx < 0.5f || heightPx < 0.5f || color.a <= 0) return;
 
-    const Vector3 screen = camera.WorldToScreenPoint(GetTransform().Position());
+    const Vector3 screen = camera.WorldToScreenPoint(DrawnPosition());
     // How far the sprite reaches from its centre: its half size when upright, else the half
     // diagonal. Pieces beside the screen (the space's side copies) are not drawn at all.
     const bool upright = GetTransform().RotationZ() == 0;
@@ -160,8 +199,8 @@ void SpriteRenderer::Draw(DrawContext& context, const Camera& camera) {
             context.sprites->Get(sprite, static_cast<int>(std::lround(widthPx / repeatX)),
                                  static_cast<int>(std::lround(heightPx / repeatY)));
         if (texture) {
-            DrawTiled(context.renderer, texture, screen, widthPx, heightPx, angle, mirrorX,
-                      mirrorY);
+            DrawTiled(context.renderer, texture, screen, widthPx, heightPx, angle, mirrorX, mirrorY,
+                      DrawnTextureOffset());
         }
         return;
     }
@@ -202,11 +241,11 @@ void SpriteRenderer::Draw(DrawContext& context, const Camera& camera) {
 
 void SpriteRenderer::DrawTiled(SDL_Renderer* renderer, SDL_Texture* texture, Vector3 screen,
                                float widthPx, float heightPx, float angleDeg, bool mirrorX,
-                               bool mirrorY) {
+                               bool mirrorY, Vector2 offset) {
     // SDL has no repeating textures: cut the sprite where the texture wraps and draw each piece
     // with its own part of the texture.
-    const auto across = TileRuns(textureOffset.x, std::clamp(std::abs(tiling.x), 1e-3f, MaxTiling));
-    const auto up = TileRuns(textureOffset.y, std::clamp(std::abs(tiling.y), 1e-3f, MaxTiling));
+    const auto across = TileRuns(offset.x, std::clamp(std::abs(tiling.x), 1e-3f, MaxTiling));
+    const auto up = TileRuns(offset.y, std::clamp(std::abs(tiling.y), 1e-3f, MaxTiling));
     if (angleDeg == 0) {
         DrawUprightPieces(renderer, texture, color.ToSDL(), screen, widthPx, heightPx, across, up,
                           mirrorX, mirrorY);

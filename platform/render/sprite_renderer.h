@@ -64,6 +64,11 @@ public:
     void Draw(DrawContext& context, const Camera& camera);
     /// Order among renderers of equal sortingOrder and z; given when created.
     uint64_t CreationOrder() const { return m_CreationOrder; }
+    /// World position as drawn this frame: what only the physics steps move is drawn between
+    /// its last two step states, at the frame's time; anything else where it stands.
+    Vector3 DrawnPosition() const;
+    /// The texture offset as drawn this frame, between step states in the same way.
+    Vector2 DrawnTextureOffset() const;
 
 protected:
     void OnCreate() override;
@@ -72,9 +77,17 @@ private:
     friend class RenderSystem;
 
     void DrawTiled(SDL_Renderer* renderer, SDL_Texture* texture, Vector3 screen, float widthPx,
-                   float heightPx, float angleDeg, bool mirrorX, bool mirrorY);
+                   float heightPx, float angleDeg, bool mirrorX, bool mirrorY, Vector2 offset);
+    // Called by the render system around each physics step.
+    void BeginStep();
+    void EndStep();
 
     uint64_t m_CreationOrder = 0;
+    // The states before and after the last physics step that saw this renderer.
+    Vector3 m_StepFrom, m_StepTo;
+    Vector2 m_OffsetFrom, m_OffsetTo;
+    bool m_InStep = false;
+    bool m_Stepped = false;
     std::vector<SDL_Vertex> m_Vertices;
     std::vector<int> m_Indices;
 };

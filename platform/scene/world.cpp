@@ -222,6 +222,7 @@ void World::RunFrame(double dt) {
     m_PhysicsAccumulator += dt;
     while (m_PhysicsAccumulator + GameTime::Epsilon >= GameTime::FixedDeltaTime) {
         m_PhysicsAccumulator -= GameTime::FixedDeltaTime;
+        for (auto& s : m_Systems) s->OnBeforePhysicsStep();
         ForEachLive([](Component& c) { c.OnPhysicsStep(); });
         for (auto& s : m_Systems) s->OnPhysicsStep();
     }

@@ -135,6 +135,12 @@ public:
 
     /// Game time of the frame loop.
     const GameTime& Time() const { return m_Time; }
+    /// How far this frame's time lies from the last physics step toward the next one, from 0 to
+    /// 1: what is moved by the steps is drawn that far between its last two states.
+    double PhysicsAlpha() const {
+        const double a = m_PhysicsAccumulator / GameTime::FixedDeltaTime;
+        return a < 0 ? 0 : (a > 1 ? 1 : a);
+    }
     /// The seeded random source.
     Random& GetRandom() { return m_Random; }
     /// The tasks of every component.

@@ -8,6 +8,8 @@ class GameObject;
 class WorldSystem {
 public:
     virtual ~WorldSystem() = default;
+    /// Runs at every physics step, before the components' physics hooks.
+    virtual void OnBeforePhysicsStep() {}
     /// Runs at every physics step, after the components' physics hooks.
     virtual void OnPhysicsStep() {}
     /// Runs every frame after the tasks have been resumed.

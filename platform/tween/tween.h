@@ -26,12 +26,17 @@ struct TweenDef {
     LoopType loopType = LoopType::Restart;
     /// The object the value belongs to; the tween is killed when it is destroyed. May be null.
     GameObject* target = nullptr;
+    /// Made before this frame's tween update (in a physics step or a frame hook), it moves in
+    /// this frame already instead of the next, so the motion shows in the frame of its cause.
+    bool moveThisFrame = false;
 };
 
 /// A running animation of a value. Owned by the
 /// TweenManager; keep a Ref<Tween> to it, which turns null once the tween is gone.
 class Tween {
 public:
+    /// True when made with TweenDef::moveThisFrame.
+    bool MovesThisFrame() const { return m_Def.moveThisFrame; }
     /// Made by TweenManager only. `apply` receives the progress: the eased value of the round
     /// (0 to 1), plus the number of finished rounds for incremental loops.
     Tween(TweenDef def, TweenApply apply);

@@ -126,7 +126,11 @@ size_t TweenManager::Count() const {
 }
 
 void TweenManager::OnUpdate() {
-    // Tweens made during this frame first move in the next one.
+    // Tweens made during this frame first move in the next one, unless they asked otherwise.
+    for (auto& t : m_Added) {
+        if (t->MovesThisFrame()) m_Tweens.push_back(std::move(t));
+    }
+    std::erase_if(m_Added, [](const auto& t) { return !t; });
     const double dt = m_World.Time().DeltaTime();
     const size_t count = m_Tweens.size();
     for (size_t i = 0; i < count; ++i) m_Tweens[i]->Advance(dt);

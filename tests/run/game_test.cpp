@@ -73,15 +73,20 @@ TEST_F(RunControllerTest, StartTaskBringsInMusicThenCountsDistanceFromHalfASecon
     EXPECT_EQ(hud->m_TxtDistance->Text(), "1 m");
 }
 
-TEST_F(RunControllerTest, DistanceCountsAMetreEveryFiveFrames) {
-    StartCalmRun(1.0 / 30);
-    EXPECT_EQ(MetresInOneSecond(4, 1.0 / 30), 6);
+// The same play scores the same on a phone that drops frames as on a fast one.
+class DistanceAtFrameRate : public RunControllerTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DistanceAtFrameRate, IsTwelveMetresASecondOfGameTime) {
+    const double dt = 1.0 / GetParam();
+    StartCalmRun(dt);
+    EXPECT_EQ(MetresInOneSecond(4, dt), 12);
+    RunTo(5, dt);
+    const int before = hud->distance;
+    RunTo(45, dt);
+    EXPECT_EQ(hud->distance - before, 480);
 }
 
-TEST_F(RunControllerTest, DistanceAtSixtyFramesASecond) {
-    StartCalmRun();
-    EXPECT_EQ(MetresInOneSecond(4, 1.0 / 60), 12);
-}
+INSTANTIATE_TEST_SUITE_P(FramesPerSecond, DistanceAtFrameRate, ::testing::Values(30, 60, 120, 144));
 
 TEST_F(RunControllerTest, HitOpensTheOfferHalfASecondLaterAndFreezesTheWorld) {
     StartCalmRun();
