@@ -61,7 +61,7 @@ constexpr double kFrame = 1.0 / 60;
 // The game from start-up to a run in progress, optionally drawing offscreen.
 class RunWorld {
 public:
-    RunWorld(int width, int height, bool draw) {
+    RunWorld(int width, int height, bool draw, bool interpolate = true) {
         world.Services().store = store.get();
         world.Services().clock = &clock;
         world.Services().assets = STARFLOE_BUILD_ASSETS;
@@ -80,6 +80,7 @@ public:
                            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                            "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"}));
             render->SetOutputSize(width, height);
+            render->SetInterpolation(interpolate);
         }
         RegisterGameScenes(world, texts);
         world.LoadSceneNow(kStartupScene);
@@ -139,9 +140,11 @@ public:
     platform::Input* input = nullptr;
 };
 
-// Args: width, height, and 1 for a busy screen (0: the run as it starts, for comparison).
+// Args: width, height, 1 for a busy screen (0: the run as it starts, for comparison), and 1 to
+// draw what the physics steps move between its step states (0: the reference without).
 void BM_RunFrame(benchmark::State& state) {
-    RunWorld run(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
+    RunWorld run(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true,
+                 state.range(3) != 0);
     run.Untouchable();
     if (state.range(2)) run.Busy();
     run.render->DrawNow();  // the art is rasterized once, before timing
@@ -157,9 +160,10 @@ void BM_RunFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RunFrame)
-    ->Args({540, 960, 0})
-    ->Args({540, 960, 1})
-    ->Args({1080, 1920, 1})
+    ->Args({540, 960, 0, 1})
+    ->Args({540, 960, 1, 0})
+    ->Args({540, 960, 1, 1})
+    ->Args({1080, 1920, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 // Arg: 1 while a finger drags the penguin to and fro, 0 with no input.

@@ -56,6 +56,7 @@ void RenderSystem::PushOutputSize() {
 }
 
 void RenderSystem::OnBeforePhysicsStep() {
+    if (!m_Interpolation) return;
     m_World.FindComponents(m_Stepping);
     for (SpriteRenderer* s : m_Stepping) s->BeginStep();
 }

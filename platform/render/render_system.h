@@ -52,6 +52,9 @@ public:
     void RequestDraw() { m_DrawRequested = true; }
     /// Draws at every OnDraw (a window) or only when asked (headless, the default).
     void SetDrawEveryFrame(bool every) { m_DrawEveryFrame = every; }
+    /// Draws what the physics steps move between its step states (the default), or, switched
+    /// off before the first step, where it stands (a reference for measuring the cost).
+    void SetInterpolation(bool on) { m_Interpolation = on; }
     /// Draws the whole frame now; does not present it.
     void DrawNow();
     /// How many frames were drawn so far.
@@ -97,6 +100,7 @@ private:
     uint64_t m_CreationCounter = 0;
     bool m_DrawRequested = false;
     bool m_DrawEveryFrame = false;
+    bool m_Interpolation = true;
 };
 
 }  // namespace platform
