@@ -1,6 +1,7 @@
 #include "hazards/foods_manager.h"
 
 #include "app/current_world.h"
+#include "hazards/fall_columns.h"
 #include "hazards/foods.h"
 #include "hazards/pool_lists.h"
 #include "platform/log/log.h"
@@ -25,7 +26,8 @@ void FoodsManager::OnFirstFrame() {
 void FoodsManager::CreateNewFood() {
     platform::World& world = GetWorld();
     for (const std::string& name : m_ListObjFoods) {
-        const float x = world.GetRandom().Range(-5.5f, 5.6f);
+        // The obstacles' columns: a fish beyond the penguin's reach could never be eaten.
+        const float x = world.GetRandom().Range(FallColumns::kMinX, FallColumns::kMaxX);
         platform::GameObject* clone = world.Clone(name);
         if (!clone) continue;
         Foods* food = clone->GetComponent<Foods>();
@@ -34,7 +36,7 @@ void FoodsManager::CreateNewFood() {
             world.Destroy(*clone);
             continue;
         }
-        clone->GetTransform().localPosition = {x, 13.5f, 0};
+        clone->GetTransform().localPosition = {x, FallColumns::kStartY, 0};
         clone->GetTransform().localEulerAngles = {};
         food->Dead();
         m_queues.emplace_back(food);

@@ -72,8 +72,8 @@ TEST_F(FoodsTest, TheFirstBatchWaitsHiddenAboveTheScreenWithTheDesignersPoints) 
         EXPECT_EQ(fish->points, points[i]);
         const platform::Vector3 at = fish->GetTransform().Position();
         EXPECT_EQ(at.y, 13.5f);
-        EXPECT_GE(at.x, -5.5f);
-        EXPECT_LE(at.x, 5.6f);
+        EXPECT_GE(at.x, -4.5f);
+        EXPECT_LE(at.x, 4.6f);
     }
 }
 
@@ -195,11 +195,35 @@ TEST_F(FoodsTest, AnEmptyQueueGetsOneNewCloneOfEveryTemplate) {
     for (Foods* fresh : {InPlay(2), pool->m_queues[0].Get()}) {
         EXPECT_EQ(std::count(firstBatch.begin(), firstBatch.end(), fresh), 0);
         const platform::Vector3 at = fresh->GetTransform().Position();
-        EXPECT_GE(at.x, -5.5f);
-        EXPECT_LE(at.x, 5.6f);
+        EXPECT_GE(at.x, -4.5f);
+        EXPECT_LE(at.x, 4.6f);
         EXPECT_EQ(at.y, 13.5f);
     }
     EXPECT_NE(InPlay(2)->foodID, pool->m_queues[0]->foodID);
+}
+
+// The penguin's reach is the 9:16 play column (5.4 units each side) less the board and a margin,
+// about 4.6 units: every column the run's fish templates get, in many batches, lies within the
+// obstacles' own columns, and they spread over the whole of it.
+TEST_F(FoodsTest, EveryFishColumnLiesWithinThePenguinsReach) {
+    BuildRun(1);
+    BuildFoodsSystem(world);
+    pool = FoodsManager::Instance();
+    ASSERT_NE(pool, nullptr);
+    ASSERT_FALSE(pool->m_ListObjFoods.empty());
+    FirstFrame(kDt);
+    for (int batch = 0; batch < 200; ++batch) pool->CreateNewFood();
+    ASSERT_EQ(pool->m_queues.size(), 201 * pool->m_ListObjFoods.size());
+    float lo = 0, hi = 0;
+    for (const auto& queued : pool->m_queues) {
+        const float x = queued->GetTransform().Position().x;
+        EXPECT_GE(x, -4.5f);
+        EXPECT_LE(x, 4.6f);
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    EXPECT_LT(lo, -4.3f);
+    EXPECT_GT(hi, 4.4f);
 }
 
 TEST_F(FoodsTest, RefreshAllClearsThePlayAtTheEndOfTheFrameAndStopsReleasing) {
