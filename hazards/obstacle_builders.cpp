@@ -40,8 +40,9 @@ std::map<std::string, ObstacleKind, std::less<>>& Kinds() {
     return kinds;
 }
 
-// One obstacle template as the designers set it up. The art already grows with the level; the
-// scale fits it to the 10.8-unit-wide screen.
+// One obstacle template as the designers set it up. The scale fits the art to the 10.8-unit-wide
+// screen so that, within a kind, a bigger level is a bigger thing to dodge, as drawn and as hit
+// (the moon's art is drawn larger than the ringed planet's body, so it is scaled well down).
 struct ObstacleArt {
     const char* name;
     ObstacleKind kind;
@@ -95,9 +96,10 @@ constexpr ObstacleArt kArt[] = {
      true,
      ObstacleSpin::Style::Tumble,
      10},
-    {"Planet_Small", {ObstacleName::Planet, Level::Small}, "planet_3", 0.7f, false, {}, 0},
+    {"Planet_Small", {ObstacleName::Planet, Level::Small}, "planet_3", 0.5f, false, {}, 0},
     {"Planet_Normal", {ObstacleName::Planet, Level::Normal}, "planet_1", 0.8f, false, {}, 0},
     {"Planet_Super", {ObstacleName::Planet, Level::Super}, "planet_2", 0.9f, false, {}, 0},
+    {"BlackHole_Small", {ObstacleName::BlackHole, Level::Small}, "blackhole_1", 0.6f, false, {}, 0},
     {"BlackHole_Normal",
      {ObstacleName::BlackHole, Level::Normal},
      "blackhole_1",
