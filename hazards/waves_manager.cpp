@@ -1,8 +1,10 @@
 #include "hazards/waves_manager.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "app/current_world.h"
+#include "hazards/fall_columns.h"
 #include "hazards/foods_manager.h"
 #include "hazards/obstacle.h"
 #include "hazards/obstacle_builders.h"
@@ -23,6 +25,8 @@ namespace {
 // Where the penguin may go when there is no penguin to ask.
 constexpr float kDefaultMinX = -4.1f;
 constexpr float kDefaultMaxX = 4.3f;
+// The penguin's lowest line, for when there is no penguin to ask.
+constexpr float kDefaultPenguinY = -4.5f;
 
 // How long the spawner waits after releasing an obstacle of this kind and level; empty means it
 // does not wait at all. Big and slow-to-dodge things buy the player a longer breath.
@@ -144,6 +148,9 @@ platform::Task WavesManager::Spawn(Player* player) {
     }
     std::vector<std::string> templates = m_CurrentData->m_List;
     platform::Random& random = GetWorld().GetRandom();
+    // Whether the last wave's current round has released anything, so that a last wave of
+    // templates that cannot be made ends the waves instead of trying every frame for ever.
+    bool releasedThisRound = false;
     while (m_TotalObstaclesThisWave < static_cast<float>(m_CurrentData->m_Total)) {
         if (RunSpeed() == 0) {
             // Paused, or the continue offer is open: the next one comes d seconds after play
@@ -165,26 +172,49 @@ platform::Task WavesManager::Spawn(Player* player) {
                 obstacle->m_Type == ObstacleName::BlackHole && obstacle->m_Level == Level::Super;
             const platform::Vector3 start =
                 superHole ? BlackHoleSuperStart(penguin.Get())
-                          : platform::Vector3{random.Range(-4.5f, 4.6f), 13.5f, 0};
+                          : platform::Vector3{random.Range(FallColumns::kMinX, FallColumns::kMaxX),
+                                              FallColumns::kStartY, 0};
             obstacle->UpdatePos(start);
+            releasedThisRound = true;
             if (ObstaclesManager* live = pool.Get()) live->Add(obstacle);
             wait = WaitAfter(obstacle->m_Type, obstacle->m_Level, m_TotalObstaclesThisWave == 0, d,
                              random);
+            if (superHole && wait) {
+                // The breath after a super black hole lasts until it has fallen level with the
+                // penguin: in a fast wave it is gone long before the table's wait ends, and the
+                // screen would stand empty.
+                const Player* p = penguin.Get();
+                const float line = p ? p->GetTransform().Position().y : kDefaultPenguinY;
+                *wait = std::min(*wait, std::max(0.0f, start.y - line) * obstacle->smoothing / 5);
+            }
         }
         // A template that cannot be cloned still counts, so a broken one cannot hold up the run.
         if (wait) co_await platform::WaitSeconds{*wait};
         m_TotalObstaclesThisWave += 1;
         if (m_TotalObstaclesThisWave == static_cast<float>(m_CurrentData->m_Total)) {
-            // The last entry is never played: the run goes on with lasers and fish alone.
-            if (static_cast<int>(m_Wave) >= static_cast<int>(m_Datalist.size()) - 1) co_return;
-            if (OffsetMovement* background = offsetMovement.Get())
-                background->ChangeEffectMovement();
-            m_Wave = static_cast<Wave>(static_cast<int>(m_Wave) + 1);
-            m_CurrentData = &m_Datalist[static_cast<size_t>(m_Wave) - 1];
-            templates = m_CurrentData->m_List;
-            m_TotalObstaclesThisWave = 0;
-            GoldBonusWave();
-            d = SpawnTime();
+            if (static_cast<int>(m_Wave) >= static_cast<int>(m_Datalist.size()) - 1) {
+                // The last entry is never played. The last wave played starts over for as long
+                // as the run lasts, with no bonus: the hardest wave holds, so a long run never
+                // empties.
+                if (!releasedThisRound) {
+                    platform::Log::Warning("Waves: wave " +
+                                           std::to_string(static_cast<int>(m_Wave)) +
+                                           " released nothing; the waves end here");
+                    co_return;
+                }
+                releasedThisRound = false;
+                m_TotalObstaclesThisWave = 0;
+            } else {
+                if (OffsetMovement* background = offsetMovement.Get())
+                    background->ChangeEffectMovement();
+                m_Wave = static_cast<Wave>(static_cast<int>(m_Wave) + 1);
+                m_CurrentData = &m_Datalist[static_cast<size_t>(m_Wave) - 1];
+                templates = m_CurrentData->m_List;
+                m_TotalObstaclesThisWave = 0;
+                releasedThisRound = false;
+                GoldBonusWave();
+                d = SpawnTime();
+            }
         }
         if (const Game* game = Game::Instance(); game && game->isDead) {
             StopAllTasks();

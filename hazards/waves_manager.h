@@ -24,7 +24,8 @@ public:
     /// The live spawner, or null.
     static WavesManager* Instance();
 
-    /// Entry k-1 describes wave k; the last entry is never played.
+    /// Entry k-1 describes wave k; the last entry is never played, and the last wave played
+    /// starts over for as long as the run lasts.
     std::vector<ObstacleData> m_Datalist;
     /// The current wave's data; null before the first wave.
     const ObstacleData* m_CurrentData = nullptr;
@@ -49,7 +50,7 @@ public:
     platform::Vector3 SetPosBlackHoleSuper(Player* target = nullptr);
     /// Adds 5 to the run's gold.
     void GoldBonusWave();
-    /// The spawn task.
+    /// The spawn task: waves one after the other, then the last one played again and again.
     platform::Task Spawn(Player* player);
 
 protected:

@@ -98,12 +98,12 @@ TEST_F(ObstacleTest, PooledObstacleIsReusedForTheSameKindAndLevelOnly) {
     Area(Tags::boundary, {0, 13, 0}, {40, 0.6f});
     Run(30);
 
-    ASSERT_EQ(placements.size(), 4u);
+    // Wave 3, the last one played, goes on releasing the same pooled rock.
+    ASSERT_GE(placements.size(), 4u);
     Obstacle* small = placements[0].obstacle;
     Obstacle* normal = placements[1].obstacle;
     EXPECT_NE(small, normal);
-    EXPECT_EQ(placements[2].obstacle, small);
-    EXPECT_EQ(placements[3].obstacle, small);
+    for (size_t i = 2; i < placements.size(); ++i) EXPECT_EQ(placements[i].obstacle, small) << i;
     EXPECT_EQ(clones["RockSmallA"], 1);
     EXPECT_EQ(clones["RockNormal"], 1);
     EXPECT_EQ(clones["RockSmallB"], 0);

@@ -2,13 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hazards/obstacle_builders.h"
 #include "hazards/waves_manager.h"
 #include "platform/log/log.h"
+#include "platform/physics/polygon_collider_2d.h"
 #include "tests/app/game_fixture.h"
+#include "tests/hazards/hazard_fixture.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -30,7 +40,115 @@ protected:
     WaveDataTest() { world.Services().assets = std::string(STARFLOE_SOURCE_DIR) + "/assets"; }
 };
 
+// The shipped waves as the run reads them, with the real obstacle templates.
+class ShippedWavesTest : public HazardFixture {
+protected:
+    ShippedWavesTest() {
+        world.Services().assets = std::string(STARFLOE_SOURCE_DIR) + "/assets";
+        RegisterObstacleTemplates(world);
+        // Below the screen, where fallen obstacles go back to the pool, as in the run.
+        platform::GameObject& boundary = world.CreateObject("Boundary");
+        boundary.SetTag(Tags::boundary);
+        boundary.GetTransform().localPosition = {0, -13.5f, 0};
+        auto& area = boundary.AddComponent<platform::BoxCollider2D>();
+        area.isTrigger = true;
+        area.size = {40, 2};
+        const std::filesystem::path file = world.Services().assets / "data" / "waves.json";
+        shipped = wave_data::KeepKnownTemplates(
+            wave_data::Load(file),
+            [this](std::string_view name) { return world.HasTemplate(name); }, file.string());
+    }
+    // Every wave but the last entry is played.
+    size_t Played() const { return shipped.size() - 1; }
+    // Obstacles on the 19.2-unit-high screen, on average over `seconds` of `wave` played alone:
+    // as the last wave played, it starts over for as long as the run lasts.
+    double Crowd(const ObstacleData& wave, double seconds) {
+        AddRun({wave, wave});
+        double sum = 0;
+        while (world.Time().Time() < seconds) {
+            world.RunFrame(1.0 / 60);
+            for (const auto& ref : pool->m_Obstacles) {
+                const Obstacle* o = ref.Get();
+                if (!o || !o->Object().ActiveInHierarchy()) continue;
+                const auto* shape = o->Object().GetComponent<platform::PolygonCollider2D>();
+                const float scale = o->GetTransform().LossyScale().y;
+                const float y = o->GetTransform().Position().y;
+                float lo = 0, hi = 0;
+                for (const platform::Vector2 p : shape->points) {
+                    lo = std::min(lo, p.y * scale);
+                    hi = std::max(hi, p.y * scale);
+                }
+                if (y + lo < 9.6f && y + hi > -9.6f) sum += 1.0 / 60;
+            }
+        }
+        return sum / (seconds - 3);  // the first release comes 3 s in
+    }
+
+    std::vector<ObstacleData> shipped;
+};
+
+// One wave's run in a world of its own.
+struct WaveAlone final : ShippedWavesTest {
+    using ShippedWavesTest::Crowd;
+    void TestBody() override {}
+};
+
 }  // namespace
+
+// The run never eases off: from wave to wave the speed value never grows (obstacles never fall
+// slower), no kind and size is taken away once it came, every played wave releases something and
+// names only real obstacles of a kind and a size, and the last one played goes on for good.
+TEST_F(ShippedWavesTest, TheShippedWavesNeverEaseOff) {
+    ASSERT_GE(shipped.size(), 2u);
+    std::set<std::pair<ObstacleName, Level>> seen;
+    for (size_t i = 0; i < Played(); ++i) {
+        SCOPED_TRACE("wave " + std::to_string(i + 1));
+        const ObstacleData& wave = shipped[i];
+        EXPECT_GT(wave.m_Total, 0);
+        if (i > 0) {
+            EXPECT_LE(wave.m_Speed, shipped[i - 1].m_Speed);
+        }
+        std::set<std::pair<ObstacleName, Level>> kinds;
+        for (const std::string& name : wave.m_List) {
+            const std::optional<ObstacleKind> kind = ObstacleTemplateKind(name);
+            ASSERT_TRUE(kind.has_value()) << name;
+            EXPECT_NE(kind->type, ObstacleName::None) << name;
+            EXPECT_NE(kind->level, Level::None) << name;
+            kinds.insert({kind->type, kind->level});
+        }
+        EXPECT_TRUE(std::includes(kinds.begin(), kinds.end(), seen.begin(), seen.end()));
+        seen = std::move(kinds);
+    }
+
+    // Twenty minutes in, long past the end of the list, the last wave played still releases.
+    AddRun(shipped);
+    RunUntil(1200);
+    int busy = 0;
+    for (int frame = 0; frame < 3600; ++frame) {
+        world.RunFrame(1.0 / 60);
+        if (!pool->m_Obstacles.empty()) ++busy;
+    }
+    EXPECT_GT(busy, 3400);
+    EXPECT_EQ(static_cast<size_t>(waves->m_Wave), Played());
+}
+
+// Each wave, played alone for long enough to even out the luck of the draw, keeps at least as
+// many obstacles on screen as the one before: faster falls are made up for by closer releases.
+TEST_F(ShippedWavesTest, EachWaveIsAtLeastAsCrowdedAsTheOneBefore) {
+    std::vector<double> crowd;
+    for (size_t i = 0; i < Played(); ++i) {
+        WaveAlone alone;
+        crowd.push_back(alone.Crowd(shipped[i], 600));
+    }
+    std::string figures;
+    for (double c : crowd) figures += " " + std::to_string(c).substr(0, 4);
+    SCOPED_TRACE("on screen by wave:" + figures);
+    std::printf("on screen by wave:%s\n", figures.c_str());
+    for (size_t i = 1; i < crowd.size(); ++i) {
+        SCOPED_TRACE("wave " + std::to_string(i + 1));
+        EXPECT_GE(crowd[i], 0.97 * crowd[i - 1]);
+    }
+}
 
 // Every wave the game can play names templates that exist, and the shipped file is read clean.
 TEST_F(WaveDataTest, ShippedAndBuiltInWavesNameOnlyRegisteredTemplates) {
@@ -131,5 +249,33 @@ TEST(WaveDataFile, UnknownTemplatesAreLeftOutAndNoneLeftGivesTheBuiltInWaves) {
     for (const ObstacleData& wave : fallback) {
         EXPECT_FALSE(wave.m_List.empty());
         for (const std::string& name : wave.m_List) EXPECT_TRUE(known(name)) << name;
+    }
+}
+
+// Within a kind, a bigger level is a bigger thing to dodge: Planet_Small once hit wider (1.06)
+// than Planet_Normal (0.93).
+TEST_F(ShippedWavesTest, HitSizesGrowWithTheLevel) {
+    std::map<ObstacleName, std::map<Level, float>> reach;
+    for (const char* name :
+         {"Meteorite_Small", "Meteorite_Normal", "Meteorite_Super", "Ice_Small", "Ice_Normal",
+          "Ice_Super", "Planet_Small", "Planet_Normal", "Planet_Super", "BlackHole_Small",
+          "BlackHole_Normal", "BlackHole_Super"}) {
+        platform::GameObject* clone = world.Clone(name);
+        ASSERT_NE(clone, nullptr) << name;
+        const Obstacle* obstacle = clone->GetComponent<Obstacle>();
+        const auto* shape = clone->GetComponent<platform::PolygonCollider2D>();
+        ASSERT_TRUE(obstacle && shape) << name;
+        float far = 0;
+        for (const platform::Vector2 p : shape->points)
+            far = std::max(far, std::sqrt(p.x * p.x + p.y * p.y));
+        reach[obstacle->m_Type][obstacle->m_Level] = far * clone->GetTransform().LossyScale().x;
+    }
+    for (const auto& [kind, levels] : reach) {
+        float previous = 0;
+        for (const auto& [level, size] : levels) {
+            EXPECT_GT(size, previous)
+                << "kind " << static_cast<int>(kind) << " level " << static_cast<int>(level);
+            previous = size;
+        }
     }
 }

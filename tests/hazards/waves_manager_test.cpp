@@ -42,7 +42,9 @@ TEST_P(SpawnWaitTest, WaitAfterAReleaseFollowsItsKindAndLevel) {
     AddRun({WaveOf({"Test"}, 1, 6), WaveOf({"Test"}, 1, 1)});
     while (placements.size() < 6 && world.Time().Time() < 120) Run(world.Time().Time() + 1);
 
-    ASSERT_EQ(placements.size(), 6u);
+    // The last wave played starts over; the first six are the first round.
+    ASSERT_GE(placements.size(), 6u);
+    placements.resize(6);
     // The run controller starts the spawner about 2 s in; the first release is 1 s later.
     EXPECT_NEAR(placements[0].time, 3, 4 * kFrame);
     const double d = 1 + 1 / 4.5;
@@ -77,7 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SpawnWaitTest,
     ::testing::Values(
         WaitCase{"BlackHoleNormal", {ObstacleName::BlackHole, Level::Normal}, true, 2, 2, 2, 3},
-        WaitCase{"BlackHoleSuper", {ObstacleName::BlackHole, Level::Super}, true, 12, 12, 10, 13},
+        // Until it has fallen from 25 level with the penguin's line (-4.5 with no penguin) at
+        // 5 units a second: 5.9 s in all, well within d + 10.
+        WaitCase{"BlackHoleSuper",
+                 {ObstacleName::BlackHole, Level::Super},
+                 true,
+                 5.9 - (1 + 1 / 4.5),
+                 5.9 - (1 + 1 / 4.5),
+                 5.9 - (1 + 1 / 4.5),
+                 5.9 - (1 + 1 / 4.5)},
         WaitCase{"BlackHoleSmall", {ObstacleName::BlackHole, Level::Small}, false, 0, 0, 0, 0},
         WaitCase{"BlackHoleNone", {ObstacleName::BlackHole, Level::None}, false, 0, 0, 0, 0},
         WaitCase{"MeteoriteSuper", {ObstacleName::Meteorite, Level::Super}, true, 3, 3, 2, 4},
@@ -95,7 +105,9 @@ namespace {
 struct TransitionCase {
     const char* name;
     std::vector<int> totals;
+    // Exactly this many in a minute, or, for a last wave that lasts for good, more than this.
     size_t released;
+    bool forGood;
     int gold;
     Wave lastWave;
     bool newDirection;
@@ -107,7 +119,8 @@ class WaveTransitionTest : public HazardFixture,
 }  // namespace
 
 // Waves of planets (first of wave waits d + 1): wave 2 runs at w = 0.5, the others at w = 1.
-TEST_P(WaveTransitionTest, WavesMoveOnWithABonusUntilTheSecondToLastEntry) {
+// The second-to-last entry, the last wave played, then starts over for good, with no bonus.
+TEST_P(WaveTransitionTest, WavesMoveOnWithABonusUntilTheSecondToLastEntryWhichLastsForGood) {
     const TransitionCase& c = GetParam();
     AddTemplate("Planet", {ObstacleName::Planet, Level::Normal});
     std::vector<ObstacleData> list;
@@ -119,11 +132,16 @@ TEST_P(WaveTransitionTest, WavesMoveOnWithABonusUntilTheSecondToLastEntry) {
     waves->offsetMovement = &background;
     Run(60);
 
-    EXPECT_EQ(placements.size(), c.released);
+    if (c.forGood) {
+        // Planets come every 2.2 to 2.7 s at w = 1: some twenty in the minute.
+        EXPECT_GT(placements.size(), c.released);
+    } else {
+        EXPECT_EQ(placements.size(), c.released);
+    }
     EXPECT_EQ(hud->gold, c.gold);
     EXPECT_EQ(waves->m_Wave, c.lastWave);
     EXPECT_EQ(background.direction.x, c.newDirection ? 7 : 0);
-    if (c.released == 4) {
+    if (c.totals.size() == 3 && c.forGood) {
         // Wave 2's first release waits by the first-of-wave column, with wave 2's own d.
         ExpectGap(Gaps()[2], 0.5 + 0.5 / 4.5 + 1, 0.5 + 0.5 / 4.5 + 1, "wave 2, first gap");
     }
@@ -132,10 +150,11 @@ TEST_P(WaveTransitionTest, WavesMoveOnWithABonusUntilTheSecondToLastEntry) {
 INSTANTIATE_TEST_SUITE_P(
     Table, WaveTransitionTest,
     ::testing::Values(
-        TransitionCase{"ThreeEntriesPlayTwoWaves", {2, 2, 2}, 4, 5, Wave::wave_2, true},
-        TransitionCase{"OneEntryPlaysItAlone", {3}, 3, 0, Wave::wave_1, false},
-        TransitionCase{"AWaveOfNoneEndsAtOnce", {2, 0, 2}, 2, 5, Wave::wave_2, true},
-        TransitionCase{"AFirstWaveOfNoneReleasesNothing", {0, 2}, 0, 0, Wave::wave_1, false}),
+        TransitionCase{"ThreeEntriesPlayTwoWaves", {2, 2, 2}, 15, true, 5, Wave::wave_2, true},
+        TransitionCase{"OneEntryPlaysItAlone", {3}, 15, true, 0, Wave::wave_1, false},
+        TransitionCase{"AWaveOfNoneEndsAtOnce", {2, 0, 2}, 2, false, 5, Wave::wave_2, true},
+        TransitionCase{
+            "AFirstWaveOfNoneReleasesNothing", {0, 2}, 0, false, 0, Wave::wave_1, false}),
     [](const ::testing::TestParamInfo<TransitionCase>& info) {
         return std::string(info.param.name);
     });
