@@ -151,6 +151,8 @@ platform::Task WavesManager::Spawn(Player* player) {
     // Whether the last wave's current round has released anything, so that a last wave of
     // templates that cannot be made ends the waves instead of trying every frame for ever.
     bool releasedThisRound = false;
+    // The last release brought this one with it (no wait between them).
+    bool together = false;
     while (m_TotalObstaclesThisWave < static_cast<float>(m_CurrentData->m_Total)) {
         if (RunSpeed() == 0) {
             // Paused, or the continue offer is open: the next one comes d seconds after play
@@ -187,6 +189,9 @@ platform::Task WavesManager::Spawn(Player* player) {
                 const float line = p ? p->GetTransform().Position().y : kDefaultPenguinY;
                 *wait = std::min(*wait, std::max(0.0f, start.y - line) * obstacle->smoothing / 5);
             }
+            // Two side by side at most: a third at once could wall off the column.
+            if (!wait && together) wait = d;
+            together = !wait;
         }
         // A template that cannot be cloned still counts, so a broken one cannot hold up the run.
         if (wait) co_await platform::WaitSeconds{*wait};

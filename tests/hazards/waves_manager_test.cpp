@@ -52,7 +52,12 @@ TEST_P(SpawnWaitTest, WaitAfterAReleaseFollowsItsKindAndLevel) {
     for (size_t i = 0; i < gaps.size(); ++i) {
         const std::string what = std::string(c.name) + " gap " + std::to_string(i);
         if (!c.waits) {
-            EXPECT_NEAR(gaps[i], kFrame, kSlack) << what;
+            // It brings the next one with it, but never a third: pairs, a gap apart.
+            if (i % 2 == 0) {
+                EXPECT_NEAR(gaps[i], kFrame, kSlack) << what;
+            } else {
+                ExpectGap(gaps[i], d, d, what);
+            }
         } else if (i == 0) {
             ExpectGap(gaps[i], d + c.firstLo, d + c.firstHi, what);
         } else {
