@@ -20,12 +20,12 @@
 #include "platform/physics/physics_system.h"
 #include "platform/render/render_system.h"
 #include "platform/render/render_target.h"
-#include "platform/scene/scene_dump.h"
 #include "platform/scene/world.h"
 #include "platform/settings/settings.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/time/wall_clock.h"
 #include "platform/tween/tween_manager.h"
+#include "platform/ui/scene_dump.h"
 #include "ui/game_texts.h"
 
 namespace fs = std::filesystem;

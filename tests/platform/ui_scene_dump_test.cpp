@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/scene/scene_dump.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/scene_dump.h"
 #include "platform/ui/text_label.h"
 #include "tests/platform/ui_test_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "platform/scene/scene_dump.h"
+#include "platform/ui/scene_dump.h"
 
 #include <cmath>
 #include <fstream>
