@@ -14,7 +14,9 @@
 #include "platform/audio/audio_source.h"
 #include "platform/scene/game_object.h"
 #include "results/result_templates.h"
+#include "rewards/reward_templates.h"
 #include "run/run_templates.h"
+#include "shop/shop_templates.h"
 #include "ui/menu_templates.h"
 
 namespace {
@@ -88,6 +90,8 @@ void RegisterGameScenes(World& world, const GameTexts& texts) {
     RegisterMenuTemplates(world, texts);
     RegisterRunTemplates(world);
     RegisterResultTemplates(world, texts);
+    RegisterShopTemplates(world, texts);
+    RegisterRewardTemplates(world, texts);
     world.RegisterScene(kStartupScene, BuildStartupScene);
     // The art folder is read once; the menu scene is built again after every run.
     const OutfitSprites outfit = OutfitSprites::Find(world.Services().assets / "sprites");

@@ -9,6 +9,7 @@
 #include "results/dialog_pause.h"
 #include "ui/dialogue_string.h"
 #include "ui/game_texts.h"
+#include "ui/ui_catalogue.h"
 #include "ui/ui_factory.h"
 
 namespace {
@@ -124,4 +125,9 @@ void RegisterResultTemplates(World& world, const GameTexts& texts) {
                            [t](World& w) -> GameObject& { return BuildGameOver(w, *t); });
     world.RegisterTemplate(DialogueString::pauseGame,
                            [t](World& w) -> GameObject& { return BuildPause(w, *t); });
+    UiCatalogue& catalogue = UiCatalogue::Of(world);
+    for (const char* name :
+         {DialogueString::gameOverDlg, DialogueString::pauseGame, DialogueString::continuePlay}) {
+        catalogue.AddDialogue(name);
+    }
 }

@@ -5,6 +5,5 @@
 class GameTexts;
 
 /// Registers the run's result dialogues "DialogueContinuePlay", "DialogueGameOver" and
-/// "DialoguePause" (after the menu templates, whose plain shells they replace). `texts` must
-/// outlive the world.
+/// "DialoguePause", with the dialogue catalogue. `texts` must outlive the world.
 void RegisterResultTemplates(platform::World& world, const GameTexts& texts);

@@ -19,6 +19,7 @@
 #include "run/player.h"
 #include "run/surf.h"
 #include "ui/screens.h"
+#include "ui/ui_catalogue.h"
 #include "ui/ui_factory.h"
 
 namespace {
@@ -189,6 +190,7 @@ Player& BuildPenguin(World& world, const OutfitSprites& outfit) {
 
 void RegisterRunTemplates(World& world) {
     world.RegisterTemplate(Screens::gamePlay, BuildHud);
+    UiCatalogue::Of(world).AddScreen(Screens::gamePlay);
     world.RegisterTemplate(kDeathBurst, BuildDeathBurst);
     RegisterObstacleTemplates(world);
     RegisterPickupTemplates(world);

@@ -22,6 +22,7 @@
 #include "ui/spinner.h"
 #include "ui/splash_screen.h"
 #include "ui/top_bar.h"
+#include "ui/ui_catalogue.h"
 #include "ui/ui_factory.h"
 #include "ui/uis_manager.h"
 #include "ui/wide_screen_fill.h"
@@ -34,13 +35,11 @@ using F = UiFactory;
 
 namespace {
 
-const char* const kDialogues[] = {
-    DialogueString::warningBuyDlg,  DialogueString::buyDlg,
-    DialogueString::quitDlg,        DialogueString::gameOverDlg,
-    DialogueString::itemDetailDlg,  DialogueString::settingDlg,
-    DialogueString::treasureDlg,    DialogueString::warningTreasureDlg,
-    DialogueString::pauseGame,      DialogueString::continuePlay,
-    DialogueString::luckyChestGame, DialogueString::warning,
+// The menus' own dialogues; the other folders register theirs.
+const char* const kMenuDialogues[] = {
+    DialogueString::quitDlg,
+    DialogueString::settingDlg,
+    DialogueString::warning,
     DialogueString::createusername,
 };
 
@@ -151,7 +150,7 @@ GameObject& BuildTopBar(World& world, const GameTexts&) {
 GameObject& BuildDialogueLayer(World& world, const GameTexts&) {
     GameObject& screen = Screen(world, Screens::dialogue_Manager);
     auto& manager = screen.AddComponent<DialogueManager>();
-    manager.m_DialogueData.assign(std::begin(kDialogues), std::end(kDialogues));
+    manager.m_DialogueData = UiCatalogue::Of(world).Dialogues();
     return screen;
 }
 
@@ -238,10 +237,19 @@ void RegisterMenuTemplates(World& world, const GameTexts& texts) {
     world.RegisterTemplate(Screens::dialogue_Manager,
                            [t](World& w) -> GameObject& { return BuildDialogueLayer(w, *t); });
     world.RegisterTemplate("Loading", [t](World& w) -> GameObject& { return BuildLoading(w, *t); });
-    for (const char* name : kDialogues) {
-        world.RegisterTemplate(
-            name, [t, name](World& w) -> GameObject& { return BuildDialogueShell(w, *t, name); });
-    }
+    UiCatalogue& catalogue = UiCatalogue::Of(world);
+    catalogue.AddScreen(Screens::splash);
+    catalogue.AddScreen(Screens::main);
+    catalogue.AddScreen(Screens::topBar, UiCatalogue::Layer::Bar);
+    catalogue.AddScreen(Screens::dialogue_Manager, UiCatalogue::Layer::Dialogues);
+    for (const char* name : kMenuDialogues) RegisterDialogueShell(world, texts, name);
+}
+
+void RegisterDialogueShell(World& world, const GameTexts& texts, const char* name) {
+    const GameTexts* t = &texts;
+    world.RegisterTemplate(
+        name, [t, name](World& w) -> GameObject& { return BuildDialogueShell(w, *t, name); });
+    UiCatalogue::Of(world).AddDialogue(name);
 }
 
 void BuildMenuScene(World& world, const OutfitSprites& sprites) {
@@ -253,9 +261,8 @@ void BuildMenuScene(World& world, const OutfitSprites& sprites) {
     GameObject& root = world.CreateObject("UIsManager");
     root.AddComponent<platform::Canvas>();
     auto& screens = root.AddComponent<UIsManager>();
-    // Later parts of the game add the shop, quest, rank and bag screens to this list.
-    screens.m_ScreenDatas = {Screens::splash, Screens::main, Screens::gamePlay, Screens::topBar,
-                             Screens::dialogue_Manager};
+    // Every folder registers its own screens with its templates.
+    screens.m_ScreenDatas = UiCatalogue::Of(world).Screens();
     screens.m_LoadPre = "Loading";
 
     // The scene behind the menus: space, a planet, and the penguin on its board. It lives under
