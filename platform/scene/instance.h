@@ -9,6 +9,8 @@ namespace platform {
 /// its type in `world` (stored for next time). May return null.
 template <class T>
 T* ResolveInstance(Ref<T>& stored, World* world) {
+    // Off the main thread even the stored reference may be going; a worker gets nothing.
+    if (world && !world->CheckMainThread("Instance lookup")) return nullptr;
     if (T* alive = stored.Get()) return alive;
     stored = world ? Ref<T>(world->template FindComponent<T>()) : Ref<T>();
     return stored.Get();

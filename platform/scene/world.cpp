@@ -1,9 +1,11 @@
 #include "platform/scene/world.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_set>
 
 #include "platform/log/log.h"
+#include "platform/time/wall_clock.h"
 
 namespace platform {
 
@@ -26,6 +28,8 @@ World::BuildScope::~BuildScope() {
 }
 
 GameObject& World::CreateObject(std::string name, GameObject* parent) {
+    // No safe object to hand back: stop here rather than corrupt the scene from another thread.
+    if (!CheckMainThread("CreateObject")) std::abort();
     auto object = std::make_unique<GameObject>(*this, std::move(name));
     GameObject& o = *object;
     if (parent) {
@@ -109,6 +113,7 @@ void World::FinishBuild() {
 }
 
 void World::Destroy(GameObject& object) {
+    if (!CheckMainThread("Destroy")) return;
     if (object.m_Destroying) return;
     object.m_Destroying = true;
     m_DestroyQueue.emplace_back(&object);
@@ -125,6 +130,7 @@ void World::RegisterScene(int index, SceneBuilder builder) {
 }
 
 void World::LoadScene(int index) {
+    if (!CheckMainThread("LoadScene")) return;
     if (!m_Scenes.count(index)) {
         Log::Error("LoadScene: no scene " + std::to_string(index));
         return;
@@ -133,6 +139,7 @@ void World::LoadScene(int index) {
 }
 
 void World::LoadSceneNow(int index) {
+    if (!CheckMainThread("LoadSceneNow")) return;
     auto it = m_Scenes.find(index);
     if (it == m_Scenes.end()) {
         Log::Error("LoadScene: no scene " + std::to_string(index));
@@ -160,6 +167,7 @@ bool World::HasTemplate(std::string_view name) const {
 }
 
 GameObject* World::Clone(std::string_view name, GameObject* parent) {
+    if (!CheckMainThread("Clone")) return nullptr;
     auto it = m_Templates.find(name);
     if (it == m_Templates.end()) {
         Log::Error("Clone: no template named " + std::string(name));
@@ -190,6 +198,7 @@ void World::Walk(GameObject& o, bool parentVisible, const std::function<void(Gam
 }
 
 GameObject* World::FindObject(std::string_view name) const {
+    if (!CheckMainThread("FindObject")) return nullptr;
     GameObject* found = nullptr;
     VisitActive([&](GameObject& o) {
         if (!found && o.Name() == name) found = &o;
@@ -219,6 +228,9 @@ void World::ForEachLive(Hook hook) {
 
 void World::RunFrame(double dt) {
     m_Time.BeginFrame(dt);
+    // Game-time ticks first, so that what their handlers post runs in this same frame.
+    m_GameTimers.AdvanceTo(m_Time.Time());
+    RunPosted();
     m_PhysicsAccumulator += dt;
     while (m_PhysicsAccumulator + GameTime::Epsilon >= GameTime::FixedDeltaTime) {
         m_PhysicsAccumulator -= GameTime::FixedDeltaTime;
@@ -250,6 +262,47 @@ void World::RunFrame(double dt) {
         LoadSceneNow(index);
     }
     m_Tasks.Sweep();
+}
+
+void World::Post(std::function<void()> call) {
+    if (!call) return;
+    const std::lock_guard lock(m_PostedMutex);
+    m_Posted.push_back(std::move(call));
+}
+
+std::function<void()> World::BindToMainThread(Component& owner, std::function<void()> call) {
+    // The Ref is made here, on the main thread; the worker only copies it.
+    return [this, owner = Ref<Component>(&owner), call = std::move(call)] {
+        Post([owner, call] {
+            if (owner) call();
+        });
+    };
+}
+
+bool World::CheckMainThread(std::string_view what) const {
+    if (IsMainThread()) return true;
+    Log::Error(std::string(what) + " called off the main thread; skipped");
+    return false;
+}
+
+void World::RunPosted() {
+    {
+        const std::lock_guard lock(m_PostedMutex);
+        if (m_Posted.empty()) return;
+        m_Running.swap(m_Posted);
+    }
+    // Calls posted by these calls wait for the next frame.
+    for (auto& call : m_Running) call();
+    m_Running.clear();
+}
+
+std::unique_ptr<PeriodicTimer> World::MakePeriodicTimer() {
+    if (TimersFollowGameTime()) return std::make_unique<PeriodicTimer>(m_GameTimers.MakeWaiter());
+    return std::make_unique<PeriodicTimer>();
+}
+
+bool World::TimersFollowGameTime() const {
+    return m_Services.headless || (m_Services.clock && m_Services.clock->IsFixed());
 }
 
 void World::Quit() {

@@ -4,8 +4,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/scene/game_object.h"
@@ -13,6 +15,8 @@
 #include "platform/scene/world_system.h"
 #include "platform/time/delayed_calls.h"
 #include "platform/time/game_time.h"
+#include "platform/time/game_time_timers.h"
+#include "platform/time/periodic_timer.h"
 #include "platform/time/random.h"
 #include "platform/time/task_scheduler.h"
 
@@ -46,7 +50,8 @@ public:
     /// Builds a fresh object tree for a template and returns its root.
     using TemplateBuilder = std::function<GameObject&(World&)>;
 
-    /// An empty world whose random source starts from `seed`.
+    /// An empty world whose random source starts from `seed`. The thread that makes it is its
+    /// main thread: lookups, scene changes and frames belong there.
     explicit World(uint32_t seed = 1);
     ~World();
     World(const World&) = delete;
@@ -82,6 +87,7 @@ public:
     /// first, then the surviving ones, depth first. Null when there is none.
     template <class T>
     T* FindComponent() const {
+        if (!CheckMainThread("FindComponent")) return nullptr;
         T* found = nullptr;
         VisitActive([&](GameObject& o) {
             if (found) return;
@@ -106,6 +112,7 @@ public:
     template <class T>
     void FindComponents(std::vector<T*>& all) const {
         all.clear();
+        if (!CheckMainThread("FindComponents")) return;
         VisitActive([&all](GameObject& o) {
             for (const auto& c : o.Components()) {
                 if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_Dead) all.push_back(t);
@@ -132,6 +139,27 @@ public:
     bool IsQuitting() const { return m_QuitDone || m_TearingDown; }
     /// Runs every background hook (the application is being sent to the background).
     void EnterBackground();
+
+    /// Runs `call` on the main thread at the start of the next frame, after the calls posted
+    /// before it. Any thread. Calls still queued when the world goes are dropped.
+    void Post(std::function<void()> call);
+    /// Main thread: a function that any thread (a timer's handler) may call to Post `call`; the
+    /// posted call is skipped when `owner` has been destroyed by the time it would run. The
+    /// function must not be called after the world is gone.
+    std::function<void()> BindToMainThread(Component& owner, std::function<void()> call);
+    /// True on the world's main thread.
+    bool IsMainThread() const { return std::this_thread::get_id() == m_MainThread; }
+    /// True on the main thread; elsewhere logs one line naming `what` and returns false, and the
+    /// caller skips its work.
+    bool CheckMainThread(std::string_view what) const;
+
+    /// A periodic timer for a component to own. Its handler runs on a worker thread; it ticks with
+    /// game time when TimersFollowGameTime(), in real time otherwise.
+    std::unique_ptr<PeriodicTimer> MakePeriodicTimer();
+    /// True in headless runs and under a fixed wall clock, so that two such runs tick alike.
+    bool TimersFollowGameTime() const;
+    /// The game time that game-time timers follow; advanced at the start of every frame.
+    GameTimeTimers& TimerClock() { return m_GameTimers; }
 
     /// Game time of the frame loop.
     const GameTime& Time() const { return m_Time; }
@@ -197,8 +225,14 @@ private:
                      const std::function<void(GameObject&)>& visit);
     template <class Hook>
     void ForEachLive(Hook hook);
+    void RunPosted();
 
+    const std::thread::id m_MainThread = std::this_thread::get_id();
     GameTime m_Time;
+    GameTimeTimers m_GameTimers;
+    std::mutex m_PostedMutex;
+    std::vector<std::function<void()>> m_Posted;   // guarded by m_PostedMutex
+    std::vector<std::function<void()>> m_Running;  // main thread: the batch being run
     Random m_Random;
     TaskScheduler m_Tasks{m_Time};
     DelayedCalls m_Calls{m_Time};

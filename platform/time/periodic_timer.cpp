@@ -63,7 +63,7 @@ void PeriodicTimer::Start(std::chrono::milliseconds interval, std::function<void
                      " ms; using 1 ms");
         interval = std::chrono::milliseconds(1);
     }
-    m_Waiter->Reset();
+    m_Waiter->Reset(interval);
     m_Worker = std::make_unique<Worker>();
     m_Worker->waiter = m_Waiter.get();
     m_Worker->interval = interval;
@@ -97,6 +97,7 @@ void PeriodicTimer::Run(Worker* worker) {
         }
         if (worker->orphaned) break;
     }
+    worker->waiter->Ended();
     t_CurrentWorker = nullptr;
     if (worker->orphaned) delete worker;
 }
@@ -130,7 +131,7 @@ void RealTimeWaiter::Wake() {
     m_Wakeup.notify_all();
 }
 
-void RealTimeWaiter::Reset() {
+void RealTimeWaiter::Reset(std::chrono::milliseconds) {
     const std::lock_guard lock(m_Mutex);
     m_Scheduled = false;
 }
@@ -177,7 +178,7 @@ void ManualTimerWaiter::Wake() {
     m_Changed.notify_all();
 }
 
-void ManualTimerWaiter::Reset() {
+void ManualTimerWaiter::Reset(std::chrono::milliseconds) {
     const std::lock_guard lock(m_Mutex);
     m_InHandler = false;
 }

@@ -12,7 +12,9 @@ namespace platform {
 
 /// A periodic timer whose elapsed handler runs on its own worker thread (like .NET's
 /// System.Timers.Timer). Whatever the handler shares with other threads must be made safe by its
-/// owner (a mutex or atomics). Start, Stop and the destructor are for the owner's thread.
+/// owner (a mutex or atomics); to touch the scene it hops to the main thread with
+/// World::BindToMainThread. Components get theirs from World::MakePeriodicTimer, which ticks with
+/// game time in runs that must repeat. Start, Stop and the destructor are for the owner's thread.
 ///
 /// Calls from the handler itself: Stop() there is a stop request (the handler is not called again
 /// once it returns; the worker is joined by the next Start, Stop or the destructor on the owner's
@@ -32,9 +34,11 @@ public:
                               const std::atomic<bool>& stopping) = 0;
         /// Wakes a WaitNext blocked in another thread so that it sees `stopping`. Any thread.
         virtual void Wake() = 0;
-        /// Called by Start before the worker's first WaitNext (forget the previous run's
-        /// schedule). Owner's thread, while no worker runs.
-        virtual void Reset() {}
+        /// Called by Start with the new run's interval before the worker's first WaitNext (forget
+        /// the previous run's schedule). Owner's thread, while no worker runs.
+        virtual void Reset(std::chrono::milliseconds interval) { (void)interval; }
+        /// Called on the worker thread when its run ends, after its last WaitNext or handler call.
+        virtual void Ended() {}
     };
 
     /// Real-time waiter.
@@ -74,7 +78,7 @@ public:
     /// Wakes the waiting worker.
     void Wake() override;
     /// Forgets the schedule: the next tick is an interval after the next WaitNext.
-    void Reset() override;
+    void Reset(std::chrono::milliseconds interval) override;
 
 private:
     std::mutex m_Mutex;
@@ -102,7 +106,7 @@ public:
     /// Wakes the waiting worker.
     void Wake() override;
     /// Drops a released call that a stop kept from running.
-    void Reset() override;
+    void Reset(std::chrono::milliseconds interval) override;
 
 private:
     mutable std::mutex m_Mutex;

@@ -21,6 +21,9 @@ public:
     virtual int64_t NowTicks() const = 0;
     /// Local time now as a date and time of day (= FromTicks(NowTicks())). Thread safe.
     TimeOfDay Now() const;
+    /// True for a clock that moves only when told to (tests, QA runs from a fixed start); the
+    /// world's periodic timers then follow game time too.
+    virtual bool IsFixed() const { return false; }
 
     /// Ticks in one second (and TicksPerSecond / 1000 in a millisecond).
     static constexpr int64_t TicksPerSecond = 10'000'000;
@@ -53,6 +56,8 @@ public:
     void AdvanceSeconds(double seconds);
     /// The current ticks.
     int64_t NowTicks() const override;
+    /// Always true.
+    bool IsFixed() const override { return true; }
 
 private:
     std::atomic<int64_t> m_Ticks;

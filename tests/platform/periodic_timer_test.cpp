@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/log/log.h"
+#include "platform/time/game_time_timers.h"
 #include "tests/support/test_files.h"
 
 namespace platform {
@@ -247,6 +249,107 @@ TEST(PeriodicTimerThreaded, HandlerExceptionsAreLoggedAndTheTimerGoesOn) {
     manual.timer->Stop();
     EXPECT_EQ(shared.Calls(), 2);
     EXPECT_TRUE(capture.Contains("bad tick"));
+}
+
+// Game-time timers: the test thread plays the frame loop. AdvanceTo returns only once every due
+// handler has returned, so the counts below need no waiting.
+struct GameTimeFixture {
+    GameTimeTimers clock;
+    std::vector<double> ticks;  // game time of each call, written by the worker
+    std::unique_ptr<PeriodicTimer> timer = std::make_unique<PeriodicTimer>(clock.MakeWaiter());
+
+    void Start(std::chrono::milliseconds interval) {
+        timer->Start(interval, [this] { ticks.push_back(clock.Now()); });
+    }
+    // Frames of 1/60 s from the clock's time until `seconds`.
+    void PlayUntil(double seconds) {
+        for (int frame = static_cast<int>(std::lround(clock.Now() * 60)) + 1; frame <= seconds * 60;
+             ++frame)
+            clock.AdvanceTo(frame / 60.0);
+    }
+};
+
+TEST(GameTimeTimersThreaded, TickWithGameTimeOnTheWorkerThread) {
+    GameTimeFixture f;
+    std::thread::id handlerThread;
+    f.timer->Start(1000ms, [&] {
+        handlerThread = std::this_thread::get_id();
+        f.ticks.push_back(f.clock.Now());
+    });
+    f.PlayUntil(0.99);
+    EXPECT_TRUE(f.ticks.empty());
+    f.PlayUntil(60);  // a minute of frames
+    ASSERT_EQ(f.ticks.size(), 60u);
+    for (size_t i = 0; i < f.ticks.size(); ++i) EXPECT_NEAR(f.ticks[i], i + 1.0, 1e-6);
+    EXPECT_NE(handlerThread, std::this_thread::get_id());
+    EXPECT_NE(handlerThread, std::thread::id());
+}
+
+TEST(GameTimeTimersThreaded, ScheduleStartsAtStartAndCatchesUpOverLongFrames) {
+    GameTimeFixture f;
+    f.PlayUntil(2.5);
+    f.Start(1000ms);  // started at 2.5 s: ticks at 3.5, 4.5, ...
+    f.PlayUntil(4.0);
+    EXPECT_EQ(f.ticks, (std::vector<double>{3.5}));
+    f.clock.AdvanceTo(7.6);  // one long frame owes four ticks, each run to its end
+    EXPECT_EQ(f.ticks.size(), 5u);
+    f.Start(500ms);  // a restart forgets the old schedule
+    f.clock.AdvanceTo(8.0);
+    EXPECT_EQ(f.ticks.size(), 5u);
+    f.clock.AdvanceTo(8.1);
+    EXPECT_EQ(f.ticks.size(), 6u);
+    f.timer->Stop();
+    f.clock.AdvanceTo(100);
+    EXPECT_EQ(f.ticks.size(), 6u);
+    EXPECT_EQ(f.clock.RunningCount(), 0u);
+}
+
+TEST(GameTimeTimersThreaded, TwoRunsTickOnTheSameFrames) {
+    // Three timers of the menus' kinds; what each frame saw must repeat exactly.
+    auto play = [] {
+        GameTimeTimers clock;
+        std::mutex mutex;
+        std::vector<std::pair<int, double>> journal;
+        std::vector<std::unique_ptr<PeriodicTimer>> timers;
+        for (int interval : {60000, 1000, 1000}) {
+            timers.push_back(std::make_unique<PeriodicTimer>(clock.MakeWaiter()));
+            timers.back()->Start(std::chrono::milliseconds(interval), [&, interval] {
+                const std::lock_guard lock(mutex);
+                journal.emplace_back(interval, clock.Now());
+            });
+        }
+        for (int frame = 1; frame <= 125 * 60; ++frame) clock.AdvanceTo(frame / 60.0);
+        return journal;
+    };
+    const auto first = play();
+    EXPECT_EQ(first.size(), 2u + 2 * 125);
+    EXPECT_EQ(first, play());
+}
+
+TEST(GameTimeTimersThreaded, HandlersThatStopThrowOrDestroyDoNotHoldTheFrameLoop) {
+    const QuietLog quiet;
+    const LogCapture capture;
+    GameTimeFixture stops, throws, destroys;
+    stops.timer->Start(1000ms, [&] {
+        stops.ticks.push_back(0);
+        stops.timer->Stop();
+    });
+    throws.timer->Start(1000ms, [&] {
+        throws.ticks.push_back(0);
+        throw std::runtime_error("bad tick");
+    });
+    destroys.timer->Start(1000ms, [&] {
+        destroys.ticks.push_back(0);
+        destroys.timer.reset();
+    });
+    for (GameTimeFixture* f : {&stops, &throws, &destroys}) f->PlayUntil(5);
+    EXPECT_EQ(stops.ticks.size(), 1u);
+    EXPECT_EQ(throws.ticks.size(), 5u);
+    EXPECT_EQ(destroys.ticks.size(), 1u);
+    EXPECT_TRUE(capture.Contains("bad tick"));
+    stops.timer->Stop();  // joins the worker that stopped itself
+    EXPECT_EQ(stops.clock.RunningCount(), 0u);
+    EXPECT_EQ(throws.clock.RunningCount(), 1u);
 }
 
 TEST(PeriodicTimer, StartWithoutHandlerDoesNotRun) {

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/log/log.h"
 #include "platform/scene/instance.h"
+#include "platform/time/wall_clock.h"
+#include "tests/support/test_files.h"
 
 using namespace platform;
 
@@ -240,4 +247,209 @@ TEST(WorldQuit, RunsQuitHooksOnce) {
     world.Quit();
     world.Quit();
     EXPECT_EQ(j, (Journal{"o:quit"}));
+}
+
+TEST(WorldPostThreaded, CallsFromAnotherThreadRunOnTheMainThreadNextFrameInOrder) {
+    World world;
+    world.RunFrame(0.1);
+    std::vector<int> order;  // touched by the posted calls only, so on the main thread
+    std::vector<std::thread::id> threads;
+    std::thread poster([&] {
+        for (int i = 0; i < 100; ++i) {
+            world.Post([&, i] {
+                order.push_back(i);
+                threads.push_back(std::this_thread::get_id());
+            });
+        }
+    });
+    poster.join();
+    EXPECT_TRUE(order.empty());  // nothing runs before the next frame
+    const uint64_t frame = world.Time().FrameCount();
+    world.Post([&] { EXPECT_EQ(world.Time().FrameCount(), frame + 1); });
+    world.RunFrame(0.1);
+    ASSERT_EQ(order.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+    for (std::thread::id id : threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST(WorldPostThreaded, PostsWhileFramesRunKeepTheirOrder) {
+    World world;
+    std::vector<int> order;
+    constexpr int kCalls = 2000;
+    std::thread poster([&] {
+        for (int i = 0; i < kCalls; ++i) world.Post([&, i] { order.push_back(i); });
+    });
+    // Frames run while the other thread posts; whatever has arrived runs in each.
+    for (int frame = 0; frame < 50; ++frame) world.RunFrame(1.0 / 60);
+    poster.join();
+    world.RunFrame(1.0 / 60);
+    ASSERT_EQ(order.size(), static_cast<size_t>(kCalls));
+    for (int i = 0; i < kCalls; ++i) ASSERT_EQ(order[i], i);
+}
+
+TEST(WorldPost, CallsPostedByAHookOrAPostedCallWaitForTheNextFrame) {
+    World world;
+    auto& counter = world.CreateObject("o").AddComponent<Counter>();
+    std::vector<std::string> j;
+    world.RunFrame(0.1);
+    world.Post([&] {
+        j.push_back("first");
+        world.Post([&] { j.push_back("posted by a posted call"); });
+    });
+    counter.Invoke("later", 0, [&] { world.Post([&] { j.push_back("posted by a hook"); }); });
+    world.RunFrame(0.1);
+    EXPECT_EQ(j, (std::vector<std::string>{"first"}));
+    world.RunFrame(0.1);
+    EXPECT_EQ(j,
+              (std::vector<std::string>{"first", "posted by a posted call", "posted by a hook"}));
+}
+
+TEST(WorldPostThreaded, BoundCallsAreSkippedOnceTheirOwnerIsDestroyed) {
+    World world;
+    world.RegisterScene(0, [](World& w) { w.CreateObject("doomed").AddComponent<Counter>(); });
+    world.RegisterScene(1, [](World&) {});
+    world.LoadSceneNow(0);
+    GameObject& kept = world.CreateObject("kept");
+    world.KeepAcrossScenes(kept);
+    int keptCalls = 0, doomedCalls = 0;
+    const auto toKept = world.BindToMainThread(kept.AddComponent<Counter>(), [&] { ++keptCalls; });
+    const auto toDoomed =
+        world.BindToMainThread(*world.FindComponent<Counter>(), [&] { ++doomedCalls; });
+    std::thread([&] {
+        toKept();
+        toDoomed();
+    }).join();
+    world.LoadSceneNow(1);  // the doomed object goes after its call was posted, before it runs
+    world.RunFrame(0.1);
+    EXPECT_EQ(keptCalls, 1);
+    EXPECT_EQ(doomedCalls, 0);
+}
+
+TEST(WorldMainThreadThreaded, LookupsAndSceneChangesOffTheMainThreadAreRefusedWithALogLine) {
+    const testsupport::QuietLog quiet;
+    World world;
+    world.RegisterScene(0, [](World& w) { w.CreateObject("scene").AddComponent<Counter>(); });
+    world.RegisterTemplate("t", [](World& w) -> GameObject& { return w.CreateObject("clone"); });
+    world.LoadSceneNow(0);
+    Ref<Counter> stored;
+    ASSERT_NE(ResolveInstance(stored, &world), nullptr);
+    GameObject* scene = world.FindObject("scene");
+    ASSERT_NE(scene, nullptr);
+
+    struct Case {
+        const char* name;
+        std::function<bool()> refused;  // runs on another thread
+    };
+    const std::vector<Case> cases{
+        {"FindComponent", [&] { return world.FindComponent<Counter>() == nullptr; }},
+        {"FindComponents", [&] { return world.FindComponents<Counter>().empty(); }},
+        {"FindObject", [&] { return world.FindObject("scene") == nullptr; }},
+        // Even the stored instance: its object may be going on the main thread.
+        {"Instance lookup", [&] { return ResolveInstance(stored, &world) == nullptr; }},
+        {"Clone", [&] { return world.Clone("t") == nullptr; }},
+        {"Destroy",
+         [&] {
+             world.Destroy(*scene);
+             return true;
+         }},
+        {"LoadScene",
+         [&] {
+             world.LoadScene(0);
+             return true;
+         }},
+        {"LoadSceneNow",
+         [&] {
+             world.LoadSceneNow(0);
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LogCapture capture;
+        bool refused = false;
+        std::thread([&] { refused = c.refused(); }).join();
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(capture.Lines(LogLevel::Error),
+                  (std::vector<std::string>{std::string(c.name) +
+                                            " called off the main thread; skipped"}));
+    }
+    // Nothing changed: the same scene, its object, no clone, on the main thread.
+    world.RunFrame(0.1);
+    EXPECT_EQ(world.SceneLoadCount(), 1);
+    EXPECT_EQ(world.FindObject("scene"), scene);
+    EXPECT_EQ(world.FindObject("clone"), nullptr);
+    EXPECT_EQ(ResolveInstance(stored, &world), world.FindComponent<Counter>());
+}
+
+namespace {
+
+// A countdown as the menus' timers keep one: the worker computes into its own guarded field and
+// hops to the main thread to show it.
+class Countdown : public Component {
+public:
+    explicit Countdown(std::vector<std::pair<uint64_t, int>>& shown) : m_Shown(shown) {}
+    std::unique_ptr<PeriodicTimer> t;
+
+protected:
+    void OnCreate() override {
+        t = GetWorld().MakePeriodicTimer();
+        const auto show = GetWorld().BindToMainThread(
+            *this, [this] { m_Shown.emplace_back(GetWorld().Time().FrameCount(), Left()); });
+        t->Start(std::chrono::milliseconds(1000), [this, show] {
+            {
+                const std::lock_guard lock(m_Mutex);
+                --m_Left;
+            }
+            show();
+        });
+    }
+
+private:
+    int Left() {
+        const std::lock_guard lock(m_Mutex);
+        return m_Left;
+    }
+    std::vector<std::pair<uint64_t, int>>& m_Shown;
+    std::mutex m_Mutex;
+    int m_Left = 300;
+};
+
+}  // namespace
+
+TEST(WorldTimersThreaded, HeadlessTimersTickWithGameTimeAndRepeat) {
+    auto play = [] {
+        std::vector<std::pair<uint64_t, int>> shown;
+        World world;
+        world.Services().headless = true;
+        world.CreateObject("gift").AddComponent<Countdown>(shown);
+        for (int frame = 0; frame <= 60 * 60; ++frame) world.RunFrame(1.0 / 60);
+        return shown;
+    };
+    const auto shown = play();
+    ASSERT_EQ(shown.size(), 60u);
+    // Each tick is shown in the frame at its second of game time, on the main thread.
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].first, 60 * (i + 1));
+        EXPECT_EQ(shown[i].second, 300 - static_cast<int>(i) - 1);
+    }
+    EXPECT_EQ(shown, play());
+}
+
+TEST(WorldTimers, FollowGameTimeHeadlessOrUnderAFixedClock) {
+    ManualWallClock fixed(WallClock::ToTicks({2026, 1, 2, 3, 4, 5, 0}));
+    SystemWallClock system;
+    struct Case {
+        bool headless;
+        WallClock* clock;
+        bool gameTime;
+    };
+    for (const Case& c :
+         {Case{false, nullptr, false}, Case{false, &system, false}, Case{false, &fixed, true},
+          Case{true, &system, true}, Case{true, nullptr, true}}) {
+        World world;
+        world.Services().headless = c.headless;
+        world.Services().clock = c.clock;
+        EXPECT_EQ(world.TimersFollowGameTime(), c.gameTime)
+            << "headless " << c.headless << ", clock " << c.clock;
+    }
 }
