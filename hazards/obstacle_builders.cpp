@@ -19,9 +19,11 @@
 #include "hazards/tags.h"
 #include "hazards/wave_data.h"
 #include "hazards/waves_manager.h"
+#include "platform/json/data_file.h"
 #include "platform/log/log.h"
 #include "platform/physics/polygon_collider_2d.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/render/svg_size.h"
 #include "platform/scene/game_object.h"
 #include "run/offset_movement.h"
 
@@ -116,36 +118,6 @@ constexpr ObstacleArt kArt[] = {
      0},
 };
 
-// Width and height of an SVG's own picture, from its root element.
-std::optional<Vector2> SvgSize(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string head(4096, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
-    const size_t svg = head.find("<svg");
-    if (svg == std::string::npos) return std::nullopt;
-    const size_t end = head.find('>', svg);
-    const std::string root = head.substr(svg, end == std::string::npos ? end : end - svg);
-    const auto attribute = [&](const std::string& name) -> float {
-        const size_t at = root.find(" " + name + "=\"");
-        return at == std::string::npos ? 0
-                                       : std::strtof(root.c_str() + at + name.size() + 3, nullptr);
-    };
-    float w = attribute("width");
-    float h = attribute("height");
-    if (w <= 0 || h <= 0) {
-        const size_t box = root.find(" viewBox=\"");
-        if (box != std::string::npos) {
-            std::istringstream numbers(root.substr(box + 10));
-            float x = 0, y = 0;
-            numbers >> x >> y >> w >> h;
-        }
-    }
-    if (!(w > 0 && h > 0)) return std::nullopt;
-    return Vector2{w, h};
-}
-
 // The convex hull, so that a dent in an outline never leaves an obstacle without a hit shape.
 Outline ConvexHull(Outline points) {
     std::sort(points.begin(), points.end(),
@@ -212,28 +184,16 @@ Outline ReadOutline(const Json& outlines, const std::string& sprite, Vector2 siz
 std::map<std::string, Outline> ReadOutlines(World& world) {
     const fs::path assets = world.Services().assets;
     const fs::path file = assets / "data" / "art_outlines.json";
-    Json outlines = Json::object();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        platform::Log::Warning("Obstacles: " + file.string() +
-                               " cannot be read; obstacles hit as round shapes");
-    } else {
-        std::ostringstream text;
-        text << in.rdbuf();
-        outlines = Json::parse(text.str(), nullptr, false);
-        if (!outlines.is_object()) {
-            platform::Log::Warning("Obstacles: " + file.string() +
-                                   " is not a JSON object; obstacles hit as round shapes");
-            outlines = Json::object();
-        }
-    }
+    const std::optional<Json> read = platform::ReadJsonObject<Json>(
+        file, {.reader = "Obstacles", .fallback = "obstacles hit as round shapes"});
+    const Json outlines = read.value_or(Json::object());
     std::map<std::string, Outline> shapes;
     for (const ObstacleArt& art : kArt) {
         if (shapes.count(art.sprite)) continue;
         const std::optional<Vector2> size =
-            SvgSize(assets / "sprites" / (std::string(art.sprite) + ".svg"));
+            platform::SvgFileSize(assets / "sprites" / (std::string(art.sprite) + ".svg"));
         Outline outline = size ? ReadOutline(outlines, art.sprite, *size) : Outline{};
-        if (outline.empty() && in) {
+        if (outline.empty() && read) {
             platform::Log::Warning("Obstacles: no usable outline of " + std::string(art.sprite) +
                                    " in " + file.string() + "; it hits as a round shape");
         }

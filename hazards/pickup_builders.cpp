@@ -15,6 +15,7 @@
 #include "hazards/laser.h"
 #include "hazards/laser_system.h"
 #include "hazards/tags.h"
+#include "platform/json/data_file.h"
 #include "platform/log/log.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/physics/polygon_collider_2d.h"
@@ -74,17 +75,8 @@ struct PickupOutlines {
 };
 
 std::optional<nlohmann::json> ReadObject(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        platform::Log::Warning(file.string() + " cannot be read; built-in values used");
-        return std::nullopt;
-    }
-    nlohmann::json root = nlohmann::json::parse(in, nullptr, false);
-    if (!root.is_object()) {
-        platform::Log::Warning(file.string() + " is not a JSON object; built-in values used");
-        return std::nullopt;
-    }
-    return root;
+    return platform::ReadJsonObject<nlohmann::json>(
+        file, {.reader = "Pickups", .fallback = "built-in values used"});
 }
 
 // Numbers of `entry[key]` when it is an array of exactly `count` numbers.

@@ -1,14 +1,13 @@
 #include "hazards/wave_data.h"
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 
+#include "platform/json/data_file.h"
 #include "platform/log/log.h"
 
 namespace wave_data {
@@ -53,26 +52,26 @@ std::optional<std::string> ReadWave(const Json& entry, ObstacleData& wave) {
     return std::nullopt;
 }
 
+constexpr platform::DataFileDef kWavesFile{.reader = "Waves",
+                                           .fallback = "the built-in waves are used"};
+
 std::vector<ObstacleData> Fallback(std::string_view source, std::string_view why) {
-    platform::Log::Warning("Waves: " + std::string(source) + " " + std::string(why) +
-                           "; the built-in waves are used");
+    platform::LogDataFailure(kWavesFile, source, why);
     return BuiltIn();
 }
 
 }  // namespace
 
 std::vector<ObstacleData> Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Fallback(file.string(), "cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), file.string());
+    std::string text;
+    if (!platform::ReadDataText(file, kWavesFile, text)) return BuiltIn();
+    return Parse(text, file.string());
 }
 
 std::vector<ObstacleData> Parse(std::string_view text, std::string_view source) {
-    const Json root = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (root.is_discarded()) return Fallback(source, "is not valid JSON");
-    if (!root.is_object()) return Fallback(source, "is not a JSON object");
+    const std::optional<Json> parsed = platform::ParseJsonObject<Json>(text, source, kWavesFile);
+    if (!parsed) return BuiltIn();
+    const Json& root = *parsed;
     const auto list = root.find("waves");
     if (list == root.end() || !list->is_array()) return Fallback(source, "has no \"waves\" list");
     std::vector<ObstacleData> waves;

@@ -6,6 +6,7 @@
 #include "app/current_world.h"
 #include "app/user_profile.h"
 #include "platform/device/device_info.h"
+#include "platform/json/data_file.h"
 #include "platform/log/log.h"
 #include "platform/scene/instance.h"
 #include "platform/scene/world.h"
@@ -86,23 +87,24 @@ void Velo_InApp::OnFirstFrame() {
 }
 
 bool Velo_InApp::LoadCatalogue(const std::filesystem::path& file) {
-    try {
-        std::ifstream in(file);
-        if (!in) throw std::runtime_error("cannot be read");
-        const nlohmann::json json = nlohmann::json::parse(in);
-        if (!json.is_object()) throw std::runtime_error("is not an object");
-        std::vector<InAppProduct> loadedConsumables = ReadProducts(json, "consumables");
-        std::vector<InAppProduct> loadedNonconsumables = ReadProducts(json, "nonconsumables");
-        consumables = std::move(loadedConsumables);
-        nonconsumables = std::move(loadedNonconsumables);
-        return true;
-    } catch (const std::exception& e) {
-        platform::Log::Warning("Products " + file.string() + ": " + e.what() +
-                               "; using the built-in catalogue");
-        consumables = BuiltInConsumables();
-        nonconsumables.clear();
-        return false;
+    const platform::DataFileDef def{.reader = "Products",
+                                    .fallback = "using the built-in catalogue"};
+    if (const std::optional<nlohmann::json> json =
+            platform::ReadJsonObject<nlohmann::json>(file, def)) {
+        try {
+            std::vector<InAppProduct> loadedConsumables = ReadProducts(*json, "consumables");
+            std::vector<InAppProduct> loadedNonconsumables = ReadProducts(*json, "nonconsumables");
+            consumables = std::move(loadedConsumables);
+            nonconsumables = std::move(loadedNonconsumables);
+            return true;
+        } catch (const std::exception& e) {
+            platform::LogDataFailure(def, file.string(),
+                                     std::string("holds a bad product (") + e.what() + ")");
+        }
     }
+    consumables = BuiltInConsumables();
+    nonconsumables.clear();
+    return false;
 }
 
 void Velo_InApp::InitializePurchasing() {

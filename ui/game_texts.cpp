@@ -5,21 +5,15 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "platform/json/data_file.h"
 #include "platform/log/log.h"
 
 GameTexts GameTexts::Load(const std::filesystem::path& file) {
     GameTexts texts;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        platform::Log::Error("Texts file " + file.string() + " cannot be read");
-        return texts;
-    }
-    const nlohmann::json root = nlohmann::json::parse(in, nullptr, false);
-    if (!root.is_object()) {
-        platform::Log::Error("Texts file " + file.string() + " is not a JSON object");
-        return texts;
-    }
-    for (const auto& [id, pair] : root.items()) {
+    const std::optional<nlohmann::json> root = platform::ReadJsonObject<nlohmann::json>(
+        file, {.reader = "Texts", .fallback = "every label shows its id", .error = true});
+    if (!root) return texts;
+    for (const auto& [id, pair] : root->items()) {
         if (!pair.is_object() || !pair.value("en", nlohmann::json()).is_string() ||
             !pair.value("vi", nlohmann::json()).is_string()) {
             platform::Log::Warning("Text " + id + " needs an \"en\" and a \"vi\" string");

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/json/data_file.h"
 #include "platform/log/log.h"
 
 namespace platform {
@@ -57,33 +58,15 @@ bool IntegralDouble(double value, int64_t& out) {
 }  // namespace
 
 bool Settings::MergeFile(const std::filesystem::path& file, bool required) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
-        if (required) Log::Error("Settings: the settings file " + file.string() + " is missing");
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        Log::Error("Settings: cannot read " + file.string() + "; kept the earlier settings");
-        return false;
-    }
-    Json parsed;
-    try {
-        parsed = Json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& parseError) {
-        Log::Error("Settings: " + file.string() + " is not valid JSON (" + parseError.what() +
-                   "); kept the earlier settings");
-        return false;
-    }
-    if (!parsed.is_object()) {
-        Log::Error("Settings: " + file.string() + " holds a JSON " + parsed.type_name() +
-                   ", not an object; kept the earlier settings");
-        return false;
-    }
+    const std::optional<Json> parsed =
+        ReadJsonObject<Json>(file, {.reader = "Settings",
+                                    .fallback = "kept the earlier settings",
+                                    .error = true,
+                                    .optional = !required,
+                                    .comments = true});
+    if (!parsed) return false;
     std::map<std::string, Json> flat;
-    Flatten("", parsed, flat);
+    Flatten("", *parsed, flat);
     flat.erase("");  // an empty top-level object flattens to one empty key
     for (auto& [key, value] : flat) m_Values[key] = std::move(value);
     return true;
