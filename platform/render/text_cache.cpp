@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/log/log.h"
+#include "platform/render/texture_budget.h"
 
 namespace platform {
 
@@ -119,18 +120,7 @@ void TextCache::BeginFrame() {
 }
 
 void TextCache::Evict() {
-    while (m_Bytes > m_Budget || m_Labels.size() > MaxLabels) {
-        auto oldest = m_Labels.end();
-        for (auto it = m_Labels.begin(); it != m_Labels.end(); ++it) {
-            if (it->second.lastFrame >= m_Frame) continue;  // may still be waiting to be drawn
-            if (oldest == m_Labels.end() || it->second.lastUse < oldest->second.lastUse) {
-                oldest = it;
-            }
-        }
-        if (oldest == m_Labels.end()) return;
-        m_Bytes -= oldest->second.bytes;
-        m_Labels.erase(oldest);
-    }
+    EvictLeastRecentlyUsed(m_Labels, m_Bytes, m_Budget, m_Frame, MaxLabels);
 }
 
 void TextCache::Clear() {
