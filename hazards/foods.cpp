@@ -23,7 +23,7 @@ void TweenY(platform::GameObject& object, float to, double seconds) {
     auto* tweens = object.GetWorld().GetSystem<platform::TweenManager>();
     if (!tweens) return;
     platform::Transform* t = &object.GetTransform();
-    platform::TweenDef def{seconds};
+    platform::TweenDef def{.duration = seconds};
     def.target = &object;
     tweens->To([t] { return t->Position().y; },
                [t](float y) {

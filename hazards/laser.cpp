@@ -73,14 +73,14 @@ void Laser::EmitMe() {
     }
 
     auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
-    if (tweens) m_ScaleTween = &tweens->Scale(t, scaleTo, {timeScale});
+    if (tweens) m_ScaleTween = &tweens->Scale(t, scaleTo, {.duration = timeScale});
     PlayClip(&SoundManager::laserPrepare);
     if (!tweens) {
         // No tweens to charge with: fire at once rather than hang awake.
         StartTask(ScaleDownTheLaser(0.1f));
         return;
     }
-    platform::TweenDef fade{timeScale};
+    platform::TweenDef fade{.duration = timeScale};
     fade.target = &Object();
     platform::Tween& charge =
         tweens->To([this] { return laserSpriteRenderer ? laserSpriteRenderer->color.a : 0.0f; },

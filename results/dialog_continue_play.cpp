@@ -51,13 +51,13 @@ void DialogContinuePlay::CountDownAnimation(int startCount) {
     if (!tweens) return;
     m_Shown = startCount;
     if (m_TxtCountDown) m_TxtCountDown->SetText(std::to_string(startCount));
-    platform::Tween& countdown =
-        tweens->To([this] { return m_Shown; },
-                   [this](int value) {
-                       m_Shown = value;
-                       if (m_TxtCountDown) m_TxtCountDown->SetText(std::to_string(value));
-                   },
-                   0, {static_cast<double>(startCount), easeStyle, 0, {}, &Object()});
+    platform::Tween& countdown = tweens->To(
+        [this] { return m_Shown; },
+        [this](int value) {
+            m_Shown = value;
+            if (m_TxtCountDown) m_TxtCountDown->SetText(std::to_string(value));
+        },
+        0, {.duration = static_cast<double>(startCount), .ease = easeStyle, .target = &Object()});
     countdown.OnComplete([this] {
         // The offer is over: a late tap on Continue must not revive under the tally.
         Withdraw();

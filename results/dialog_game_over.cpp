@@ -146,13 +146,13 @@ platform::Tween* DialogGameOver::AnimationTextValue(int startValue, int endValue
     if (!tweens || !_text) return nullptr;
     platform::Ref<platform::TextLabel> label(_text);
     auto value = std::make_shared<int>(startValue);
-    platform::Tween& count = tweens->To([value] { return *value; },
-                                        [value, label](int v) {
-                                            *value = v;
-                                            if (platform::TextLabel* l = label.Get())
-                                                l->SetText(std::to_string(v));
-                                        },
-                                        endValue, {duration, easeStyle, 0, {}, &_text->Object()});
+    platform::Tween& count =
+        tweens->To([value] { return *value; },
+                   [value, label](int v) {
+                       *value = v;
+                       if (platform::TextLabel* l = label.Get()) l->SetText(std::to_string(v));
+                   },
+                   endValue, {.duration = duration, .ease = easeStyle, .target = &_text->Object()});
     // Fish and the gold they make count silently.
     const bool rings = endValue > 0 && _text != m_TxtFish && _text != m_TxtFToG;
     if (rings) {

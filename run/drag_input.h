@@ -33,7 +33,9 @@ struct DragInput {
             return;
         }
         platform::Ref<T> self(&owner);
-        tweens->LocalMove(*owner.m_ThisTransform, {0, -5, 0}, {seconds, platform::Ease::InOutBack})
+        tweens
+            ->LocalMove(*owner.m_ThisTransform, {0, -5, 0},
+                        {.duration = seconds, .ease = platform::Ease::InOutBack})
             .OnComplete([self] {
                 if (T* o = self.Get()) o->canMove = true;
             });

@@ -43,7 +43,7 @@ void FishController::OnPhysicsStep() {
     StretchHead(std::abs(direction) >= 0.5f * std::abs(minAngleZ) ? 1.3f : 1);
     platform::Transform* t = m_ThisTransform;
     tweens->To([t] { return t->localPosition.x; }, [t](float x) { t->localPosition.x = x; }, target,
-               {step * speed, platform::Ease::OutQuad, 0, {}, &Object()});
+               {.duration = step * speed, .ease = platform::Ease::OutQuad, .target = &Object()});
 }
 
 void FishController::DefaultRotation() {
@@ -61,7 +61,7 @@ void FishController::Turn(platform::TweenManager& tweens, float angleZ) {
     const double duration = platform::GameTime::FixedDeltaTime * rotate_Speed;
     m_TurnTarget = angleZ;
     m_TurnEnds = GetWorld().Time().Time() + duration + GetWorld().Time().DeltaTime();
-    tweens.Rotate(*m_ThisTransform, {0, 0, angleZ}, {duration});
+    tweens.Rotate(*m_ThisTransform, {0, 0, angleZ}, {.duration = duration});
 }
 
 void FishController::StretchHead(float scaleX) {
