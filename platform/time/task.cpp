@@ -48,4 +48,10 @@ Task::promise_type::Awaiter Task::promise_type::await_transform(EndOfFrame) {
     return {*this};
 }
 
+void Task::promise_type::BeginExternalWait() {
+    wait = {};
+    wait.kind = TaskWait::Kind::External;
+    wait.suspendedFrame = scheduler->Time().FramesBegun();
+}
+
 }  // namespace platform

@@ -34,14 +34,25 @@ struct EndOfFrame {};
 
 /// What a suspended task waits for; read by the scheduler.
 struct TaskWait {
-    enum class Kind { None, Seconds, Condition, NextFrame, EndOfFrame };
+    enum class Kind { None, Seconds, Condition, NextFrame, EndOfFrame, External };
     Kind kind = Kind::None;
     double resumeAt = 0;
     uint64_t suspendedFrame = 0;
     std::function<bool()> condition;
+    /// External waits: called if the task is freed while it waits, so that the facility that
+    /// would resume it lets go. The facility clears it when the wait ends.
+    std::function<void()> onStop;
 };
 
-/// A resumable task: a coroutine that co_awaits WaitSeconds, WaitUntil, NextFrame or EndOfFrame.
+/// A wait that another facility completes (an HTTP reply): its own awaiter, whose
+/// await_suspend(Task::Handle) hands the task over; the facility later resumes the task through
+/// TaskScheduler::ResumeExternal. Trivially copyable, since GCC 12 may destroy the temporaries
+/// of a co_await twice.
+template <class W>
+concept ExternalWait = std::is_trivially_copyable_v<W> && W::IsExternalTaskWait;
+
+/// A resumable task: a coroutine that co_awaits WaitSeconds, WaitUntil, NextFrame, EndOfFrame or
+/// an ExternalWait (an HTTP reply).
 /// Write it as a member function returning Task and hand it to Component::StartTask.
 class Task {
 public:
@@ -50,6 +61,9 @@ public:
         TaskWait wait;
         bool failed = false;
 
+        ~promise_type() {
+            if (wait.onStop) wait.onStop();
+        }
         Task get_return_object() { return Task{Handle::from_promise(*this)}; }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -66,6 +80,12 @@ public:
         Awaiter await_transform(WaitUntil&& w);
         Awaiter await_transform(NextFrame);
         Awaiter await_transform(EndOfFrame);
+        template <ExternalWait W>
+        W await_transform(W w) {
+            BeginExternalWait();
+            return w;
+        }
+        void BeginExternalWait();
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -95,6 +95,7 @@ void TaskScheduler::ResumeWhere(bool endOfFrame) {
                 due = !endOfFrame && frame > wait.suspendedFrame &&
                       (!wait.condition || wait.condition());
                 break;
+            case TaskWait::Kind::External:  // resumed by its facility, ResumeExternal
             case TaskWait::Kind::None:
                 break;
         }
@@ -109,6 +110,18 @@ void TaskScheduler::ResumeFrameWaits() {
 
 void TaskScheduler::ResumeEndOfFrame() {
     ResumeWhere(true);
+}
+
+bool TaskScheduler::ResumeExternal(Task::Handle task) {
+    for (auto& r : m_Records) {
+        if (r->handle.address() != task.address()) continue;
+        if (r->stopped || r->running || r->handle.promise().wait.kind != TaskWait::Kind::External)
+            return false;
+        // Resuming may add records; `r` is not used after it.
+        Resume(*r);
+        return true;
+    }
+    return false;
 }
 
 void TaskScheduler::Sweep() {

@@ -34,6 +34,9 @@ public:
     void ResumeFrameWaits();
     /// Resumes the tasks waiting for the end of this frame.
     void ResumeEndOfFrame();
+    /// Resumes `task` if it waits for another facility (an ExternalWait) and was not stopped;
+    /// called by that facility once what the task waits for is there. False when it does not.
+    bool ResumeExternal(Task::Handle task);
     /// Frees every stopped or finished coroutine that is not running.
     void Sweep();
 
