@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -107,6 +108,7 @@ private:
     GameObject* m_Object = nullptr;
     std::shared_ptr<void> m_Life = std::make_shared<char>();
     std::vector<MessageHandler> m_Handlers;
+    std::vector<uint32_t> m_TypeLists;  // the world's type lists this component belongs to
     bool m_Created = false;
     bool m_Started = false;
     bool m_Live = false;

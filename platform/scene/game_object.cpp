@@ -77,10 +77,12 @@ void GameObject::SetParent(GameObject* parent) {
     } else {
         m_World.m_Roots.push_back(std::move(self));
     }
+    m_World.m_TypeListsStale = true;
     m_World.UpdateActivation(*this, parent ? parent->ActiveInHierarchy() : true);
 }
 
 void GameObject::SetAsLastSibling() {
+    m_World.m_TypeListsStale = true;
     auto& owners = m_World.OwnerList(*this);
     auto it =
         std::find_if(owners.begin(), owners.end(), [&](const auto& o) { return o.get() == this; });

@@ -39,6 +39,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
     } else {
         m_Roots.push_back(std::move(object));
     }
+    m_TypeListsStale = true;
     if (m_BuildDepth > 0) {
         o.m_Pending = true;
         m_Pending.push_back(&o);
@@ -50,6 +51,10 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
 
 void World::Register(Component& component) {
     m_Components.push_back(&component);
+    for (uint32_t i = 0; i < m_TypeLists.size(); ++i) {
+        if (m_TypeLists[i].isType(component)) component.m_TypeLists.push_back(i);
+    }
+    m_TypeListsStale = true;
 }
 
 void World::Awaken(Component& c) {
@@ -122,6 +127,7 @@ void World::Destroy(GameObject& object) {
 void World::KeepAcrossScenes(GameObject& object) {
     GameObject* root = &object;
     while (root->m_Transform.m_Parent) root = &root->m_Transform.m_Parent->Object();
+    if (!root->m_Surviving) m_TypeListsStale = true;
     root->m_Surviving = true;
 }
 
@@ -195,6 +201,48 @@ void World::Walk(GameObject& o, bool parentVisible, const std::function<void(Gam
     if (!visible) return;
     visit(o);
     for (const auto& child : o.m_Children) Walk(*child, true, visit);
+}
+
+const std::vector<Component*>& World::Registered(const void* type,
+                                                 bool (*isType)(const Component&)) const {
+    const auto [it, added] =
+        m_TypeListIndex.try_emplace(type, static_cast<uint32_t>(m_TypeLists.size()));
+    if (added) {
+        m_TypeLists.push_back({isType, {}});
+        for (Component* c : m_Components) {
+            if (isType(*c)) c->m_TypeLists.push_back(it->second);
+        }
+        m_TypeListsStale = true;
+    }
+    if (m_TypeListsStale) {
+        m_TypeListsStale = false;
+        for (TypeList& list : m_TypeLists) list.members.clear();
+        for (bool surviving : {false, true}) {
+            for (const auto& root : m_Roots) {
+                if (root->m_Surviving == surviving) AddToTypeLists(*root);
+            }
+        }
+    }
+    return m_TypeLists[it->second].members;
+}
+
+void World::AddToTypeLists(const GameObject& o) const {
+    for (const auto& c : o.m_Components) {
+        for (uint32_t i : c->m_TypeLists) m_TypeLists[i].members.push_back(c.get());
+    }
+    for (const auto& child : o.m_Children) AddToTypeLists(*child);
+}
+
+bool World::IsFound(const Component& c) {
+    if (c.m_Dead) return false;
+    // The walk's rule, up the parents: objects still being built count as active when they
+    // will be, so that creation hooks can find what their builder made after them.
+    for (const GameObject* o = &c.Object(); o;
+         o = o->m_Transform.m_Parent ? &o->m_Transform.m_Parent->Object() : nullptr) {
+        if (!o->m_ActiveInHierarchy && !(o->m_Pending && o->m_ActiveSelf && !o->m_Destroying))
+            return false;
+    }
+    return true;
 }
 
 GameObject* World::FindObject(std::string_view name) const {
@@ -376,6 +424,7 @@ void World::DestroyTree(GameObject& root) {
         o->m_Life.reset();
     }
     std::erase_if(m_Components, [&](Component* c) { return dead.count(c) > 0; });
+    m_TypeListsStale = true;
     if (m_TearingDown) return;
     auto& owner = OwnerList(root);
     if (Transform* parent = root.m_Transform.m_Parent)

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/scene/game_object.h"
@@ -88,17 +90,10 @@ public:
     template <class T>
     T* FindComponent() const {
         if (!CheckMainThread("FindComponent")) return nullptr;
-        T* found = nullptr;
-        VisitActive([&](GameObject& o) {
-            if (found) return;
-            for (const auto& c : o.Components()) {
-                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_Dead) {
-                    found = t;
-                    return;
-                }
-            }
-        });
-        return found;
+        for (Component* c : Registered<T>()) {
+            if (IsFound(*c)) return static_cast<T*>(c);
+        }
+        return nullptr;
     }
     /// Every live component of type T on objects active in the hierarchy, in lookup order.
     template <class T>
@@ -113,11 +108,9 @@ public:
     void FindComponents(std::vector<T*>& all) const {
         all.clear();
         if (!CheckMainThread("FindComponents")) return;
-        VisitActive([&all](GameObject& o) {
-            for (const auto& c : o.Components()) {
-                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_Dead) all.push_back(t);
-            }
-        });
+        for (Component* c : Registered<T>()) {
+            if (IsFound(*c)) all.push_back(static_cast<T*>(c));
+        }
     }
     /// The first object active in the hierarchy with this name, or null.
     GameObject* FindObject(std::string_view name) const;
@@ -221,6 +214,18 @@ private:
     void CollectPostOrder(GameObject& object, std::vector<GameObject*>& out);
     std::vector<std::unique_ptr<GameObject>>& OwnerList(GameObject& object);
     void VisitActive(const std::function<void(GameObject&)>& visit) const;
+    // Every registered T, in walk order, whether active or not; lookups filter it.
+    template <class T>
+    const std::vector<Component*>& Registered() const {
+        static_assert(std::is_base_of_v<Component, T>, "lookups are by component type");
+        static constexpr char kType = 0;  // one address per type
+        return Registered(&kType,
+                          [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+    }
+    const std::vector<Component*>& Registered(const void* type,
+                                              bool (*isType)(const Component&)) const;
+    static bool IsFound(const Component& component);
+    void AddToTypeLists(const GameObject& object) const;
     static void Walk(GameObject& o, bool parentVisible,
                      const std::function<void(GameObject&)>& visit);
     template <class Hook>
@@ -239,6 +244,16 @@ private:
     WorldServices m_Services;
     std::vector<std::unique_ptr<GameObject>> m_Roots;
     std::vector<Component*> m_Components;
+    // Per type that lookups ask for, the components of that type in walk order: scene roots,
+    // then surviving ones, depth first. Rebuilt by one walk after the tree changes; activation
+    // does not change it.
+    struct TypeList {
+        bool (*isType)(const Component&) = nullptr;
+        std::vector<Component*> members;
+    };
+    mutable std::vector<TypeList> m_TypeLists;
+    mutable std::unordered_map<const void*, uint32_t> m_TypeListIndex;
+    mutable bool m_TypeListsStale = true;
     std::vector<GameObject*> m_Pending;
     std::vector<Ref<GameObject>> m_DestroyQueue;
     std::vector<std::unique_ptr<WorldSystem>> m_Systems;

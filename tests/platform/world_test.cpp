@@ -453,3 +453,143 @@ TEST(WorldTimers, FollowGameTimeHeadlessOrUnderAFixedClock) {
             << "headless " << c.headless << ", clock " << c.clock;
     }
 }
+
+namespace {
+
+// Lookup types: a base and a derived one, so that lookups by base class are covered too.
+class Mark : public Component {
+public:
+    explicit Mark(std::string name) : name(std::move(name)) {}
+    std::string name;
+};
+class Special : public Mark {
+public:
+    using Mark::Mark;
+};
+
+// The order lookups promise, walked the long way: scene roots, then surviving ones, depth first,
+// only objects active in the hierarchy.
+template <class T>
+std::vector<T*> WalkOrder(const World& world) {
+    std::vector<T*> out;
+    std::function<void(GameObject&)> visit = [&](GameObject& o) {
+        if (!o.ActiveInHierarchy()) return;
+        for (const auto& c : o.Components()) {
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+        for (const Transform* child : o.GetTransform().Children()) visit(child->Object());
+    };
+    for (GameObject* root : world.Roots()) visit(*root);
+    return out;
+}
+
+std::vector<std::string> Names(const std::vector<Mark*>& marks) {
+    std::vector<std::string> names;
+    for (const Mark* m : marks) names.push_back(m->name);
+    return names;
+}
+
+GameObject& Marked(World& world, const std::string& name, GameObject* parent = nullptr) {
+    GameObject& o = world.CreateObject(name, parent);
+    o.AddComponent<Mark>(name);
+    return o;
+}
+
+}  // namespace
+
+TEST(WorldLookups, KeepTheWalkOrderAsTheTreeChanges) {
+    World world;
+    EXPECT_EQ(world.FindComponent<Mark>(), nullptr);  // asked before anything exists
+    world.RegisterScene(0, [](World& w) {
+        GameObject& a = Marked(w, "a");
+        Marked(w, "a1", &a);
+        GameObject& a2 = Marked(w, "a2", &a);
+        a2.AddComponent<Special>("a2 special");
+        Marked(w, "a2x", &a2);
+        GameObject& b = Marked(w, "b");
+        Marked(w, "b1", &b).SetActive(false);
+        Marked(w, "c");
+    });
+    world.RegisterScene(1, [](World& w) { Marked(w, "new"); });
+    world.RegisterTemplate("pop", [](World& w) -> GameObject& {
+        GameObject& root = Marked(w, "pop");
+        Marked(w, "pop child", &root);
+        return root;
+    });
+    GameObject& kept = Marked(world, "kept");
+    world.KeepAcrossScenes(kept);
+    world.LoadSceneNow(0);
+
+    GameObject* a = world.FindObject("a");
+    GameObject* a2 = world.FindObject("a2");
+    GameObject* b = world.FindObject("b");
+    GameObject* c = world.FindObject("c");
+    ASSERT_TRUE(a && a2 && b && c);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps{
+        {"loaded", [] {}},
+        {"a parent deactivated", [&] { a->SetActive(false); }},
+        {"and back", [&] { a->SetActive(true); }},
+        {"a child activated", [&] { b->GetTransform().Child(0)->Object().SetActive(true); }},
+        {"a destroyed middle object",
+         [&] {
+             world.Destroy(*b);
+             world.RunFrame(0.1);
+         }},
+        {"a subtree moved under another parent", [&] { a2->SetParent(c); }},
+        {"a subtree made a root", [&] { a2->SetParent(nullptr); }},
+        {"a first child moved last", [&] { c->SetAsLastSibling(); }},
+        {"a clone under a parent", [&] { world.Clone("pop", a); }},
+        {"a component added to an early object", [&] { a->AddComponent<Special>("late"); }},
+        {"a scene root kept across scenes", [&] { world.KeepAcrossScenes(*c); }},
+        {"the next scene loaded",
+         [&] {
+             world.LoadScene(1);
+             world.RunFrame(0.1);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const std::vector<Mark*> marks = world.FindComponents<Mark>();
+        EXPECT_EQ(Names(marks), Names(WalkOrder<Mark>(world)));
+        EXPECT_EQ(world.FindComponents<Special>(), WalkOrder<Special>(world));
+        EXPECT_EQ(world.FindComponent<Mark>(), marks.empty() ? nullptr : marks.front());
+        // First asked for after the tree was built, then kept up as counters come.
+        EXPECT_EQ(world.FindComponents<Counter>(), WalkOrder<Counter>(world));
+        world.CreateObject("counter").AddComponent<Counter>();
+    }
+    EXPECT_EQ(Names(world.FindComponents<Mark>()), (std::vector<std::string>{"new", "kept", "c"}));
+}
+
+namespace {
+
+class DisableProbe : public Component {
+public:
+    std::function<void()> onDisable;
+
+protected:
+    void OnDisable() override {
+        if (onDisable) onDisable();
+    }
+};
+
+}  // namespace
+
+TEST(WorldLookups, AHookSeesAParentSwitchedOffBeforeItsChildrenFollow) {
+    World world;
+    GameObject& parent = Marked(world, "parent");
+    Marked(world, "child", &parent);
+    Marked(world, "other");
+    std::vector<std::string> seen;
+    parent.AddComponent<DisableProbe>().onDisable = [&] {
+        seen = Names(world.FindComponents<Mark>());
+    };
+    EXPECT_EQ(Names(world.FindComponents<Mark>()),
+              (std::vector<std::string>{"parent", "child", "other"}));
+    parent.SetActive(false);  // the child's own flag changes only after this hook
+    EXPECT_EQ(seen, (std::vector<std::string>{"other"}));
+}
