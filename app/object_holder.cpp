@@ -1,14 +1,17 @@
 #include "app/object_holder.h"
 
-#include "platform/scene/world.h"
+#include "app/current_world.h"
+#include "platform/scene/instance.h"
 
-platform::Ref<ObjectHolder> ObjectHolder::m_Instance;
+ObjectHolder* ObjectHolder::Instance() {
+    return platform::Instance<ObjectHolder>(CurrentWorld());
+}
 
 void ObjectHolder::OnFirstFrame() {
-    if (m_Instance) {
+    if (GetWorld().StoredInstance<ObjectHolder>()) {
         GetWorld().Destroy(Object());
         return;
     }
-    m_Instance = this;
+    GetWorld().SetInstance(this);
     GetWorld().KeepAcrossScenes(Object());
 }

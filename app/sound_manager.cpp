@@ -9,23 +9,22 @@
 #include "platform/scene/world.h"
 #include "platform/tween/tween_manager.h"
 
-platform::Ref<SoundManager> SoundManager::m_Instance;
 
 namespace {
 constexpr double kFadeSeconds = 1.0;
 }
 
 SoundManager* SoundManager::Instance() {
-    return platform::ResolveInstance(m_Instance, CurrentWorld());
+    return platform::Instance<SoundManager>(CurrentWorld());
 }
 
 void SoundManager::OnFirstFrame() {
     // Only the stored reference counts, so nothing may ask for the instance before this runs.
-    if (m_Instance) {
+    if (GetWorld().StoredInstance<SoundManager>()) {
         GetWorld().Destroy(Object());
         return;
     }
-    m_Instance = this;
+    GetWorld().SetInstance(this);
     GetWorld().KeepAcrossScenes(Object());
 }
 

@@ -77,6 +77,4 @@ protected:
 
 private:
     void Fade(platform::AudioSource& track, float to, bool stopAtEnd);
-
-    static platform::Ref<SoundManager> m_Instance;
 };

@@ -15,7 +15,6 @@
 #include "platform/time/wall_clock.h"
 #include "ui/top_bar.h"
 
-platform::Ref<UserProfile> UserProfile::instance;
 
 namespace {
 
@@ -30,7 +29,7 @@ const platform::WallClock& ClockOf(platform::World& world) {
 }  // namespace
 
 UserProfile* UserProfile::Instance() {
-    return platform::ResolveInstance(instance, CurrentWorld());
+    return platform::Instance<UserProfile>(CurrentWorld());
 }
 
 void UserProfile::OnFirstFrame() {

@@ -94,6 +94,4 @@ protected:
 private:
     void ApplySoundVolume();
     void RecordAchievement(const std::string& id);
-
-    static platform::Ref<UserProfile> instance;
 };

@@ -5,17 +5,16 @@
 #include "platform/scene/instance.h"
 #include "platform/scene/world.h"
 
-platform::Ref<Velo_ServicesManager> Velo_ServicesManager::instance;
 std::mutex Velo_ServicesManager::m_Singleton;
 
 Velo_ServicesManager* Velo_ServicesManager::Instance() {
     std::lock_guard<std::mutex> lock(m_Singleton);
-    return platform::ResolveInstance(instance, CurrentWorld());
+    return platform::Instance<Velo_ServicesManager>(CurrentWorld());
 }
 
 void Velo_ServicesManager::OnFirstFrame() {
     GetWorld().KeepAcrossScenes(Object());
-    instance = this;
+    GetWorld().SetInstance(this);
     StartTask(Define());
 }
 

@@ -36,6 +36,5 @@ protected:
     void OnFirstFrame() override;
 
 private:
-    static platform::Ref<Velo_ServicesManager> instance;
     static std::mutex m_Singleton;
 };

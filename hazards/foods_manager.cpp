@@ -9,16 +9,14 @@
 #include "platform/scene/instance.h"
 #include "run/game.h"
 
-platform::Ref<FoodsManager> FoodsManager::m_Instance;
-
 FoodsManager* FoodsManager::Instance() {
-    return platform::ResolveInstance(m_Instance, CurrentWorld());
+    return platform::Instance<FoodsManager>(CurrentWorld());
 }
 
 void FoodsManager::OnFirstFrame() {
     m_Foods.clear();
     m_queues.clear();
-    m_Instance = this;
+    GetWorld().SetInstance(this);
     // The first batch waits, hidden, before the run starts.
     CreateNewFood();
 }

@@ -46,6 +46,4 @@ private:
 
     /// The run controller the release task follows.
     platform::Ref<Game> m_Game;
-
-    static platform::Ref<FoodsManager> m_Instance;
 };

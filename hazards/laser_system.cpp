@@ -6,10 +6,8 @@
 #include "platform/scene/instance.h"
 #include "run/game.h"
 
-platform::Ref<LaserSystem> LaserSystem::m_Instance;
-
 LaserSystem* LaserSystem::Instance() {
-    return platform::ResolveInstance(m_Instance, CurrentWorld());
+    return platform::Instance<LaserSystem>(CurrentWorld());
 }
 
 void LaserSystem::OnUpdate() {

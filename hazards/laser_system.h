@@ -35,7 +35,4 @@ public:
 
 protected:
     void OnUpdate() override;
-
-private:
-    static platform::Ref<LaserSystem> m_Instance;
 };

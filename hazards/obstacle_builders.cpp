@@ -37,10 +37,17 @@ namespace {
 using Json = nlohmann::json;
 using Outline = std::vector<Vector2>;
 
-std::map<std::string, ObstacleKind, std::less<>>& Kinds() {
-    static std::map<std::string, ObstacleKind, std::less<>> kinds;
-    return kinds;
-}
+// What a world knows of its obstacles: the kind of each template, and the waves of each file,
+// read once however often the run scene is built.
+struct ObstacleBook final : platform::WorldSystem {
+    std::map<std::string, ObstacleKind, std::less<>> kinds;
+    std::map<std::string, std::vector<ObstacleData>> waves;
+
+    static ObstacleBook& Of(World& world) {
+        if (ObstacleBook* book = world.GetSystem<ObstacleBook>()) return *book;
+        return world.AddSystem(std::make_unique<ObstacleBook>());
+    }
+};
 
 // One obstacle template as the designers set it up. The scale fits the art to the 10.8-unit-wide
 // screen so that, within a kind, a bigger level is a bigger thing to dodge, as drawn and as hit
@@ -227,9 +234,8 @@ GameObject& BuildObstacle(World& world, const ObstacleArt& art, const Outline& o
     return root;
 }
 
-// The waves of a file, read once however often the run scene is built.
-const std::vector<ObstacleData>& CachedWaves(const fs::path& file) {
-    static std::map<std::string, std::vector<ObstacleData>> cache;
+const std::vector<ObstacleData>& CachedWaves(World& world, const fs::path& file) {
+    auto& cache = ObstacleBook::Of(world).waves;
     auto it = cache.find(file.string());
     if (it == cache.end()) it = cache.emplace(file.string(), wave_data::Load(file)).first;
     return it->second;
@@ -239,7 +245,7 @@ const std::vector<ObstacleData>& CachedWaves(const fs::path& file) {
 
 void RegisterObstacleTemplate(World& world, std::string name, ObstacleKind kind,
                               World::TemplateBuilder builder) {
-    Kinds()[name] = kind;
+    ObstacleBook::Of(world).kinds[name] = kind;
     world.RegisterTemplate(std::move(name),
                            [kind, builder = std::move(builder)](World& w) -> GameObject& {
                                GameObject& root = builder(w);
@@ -251,9 +257,11 @@ void RegisterObstacleTemplate(World& world, std::string name, ObstacleKind kind,
                            });
 }
 
-std::optional<ObstacleKind> ObstacleTemplateKind(std::string_view name) {
-    const auto it = Kinds().find(name);
-    if (it == Kinds().end()) return std::nullopt;
+std::optional<ObstacleKind> ObstacleTemplateKind(const World& world, std::string_view name) {
+    const ObstacleBook* book = world.GetSystem<ObstacleBook>();
+    if (!book) return std::nullopt;
+    const auto it = book->kinds.find(name);
+    if (it == book->kinds.end()) return std::nullopt;
     return it->second;
 }
 
@@ -272,7 +280,7 @@ void BuildObstacleSystem(World& world, OffsetMovement* background) {
     auto& waves = world.CreateObject("WavesManager").AddComponent<WavesManager>();
     const fs::path file = world.Services().assets / "data" / "waves.json";
     waves.m_Datalist = wave_data::KeepKnownTemplates(
-        CachedWaves(file), [&world](std::string_view name) { return world.HasTemplate(name); },
-        file.string());
+        CachedWaves(world, file),
+        [&world](std::string_view name) { return world.HasTemplate(name); }, file.string());
     waves.offsetMovement = background;
 }

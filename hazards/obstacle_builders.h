@@ -19,8 +19,9 @@ struct ObstacleKind {
 /// that kind, and the spawner knows it before cloning, so it can reuse a pooled one instead.
 void RegisterObstacleTemplate(platform::World& world, std::string name, ObstacleKind kind,
                               platform::World::TemplateBuilder builder);
-/// The kind of a template registered through RegisterObstacleTemplate, or empty.
-std::optional<ObstacleKind> ObstacleTemplateKind(std::string_view name);
+/// The kind of a template registered in `world` through RegisterObstacleTemplate, or empty.
+std::optional<ObstacleKind> ObstacleTemplateKind(const platform::World& world,
+                                                 std::string_view name);
 
 /// Registers the obstacle templates of the run, one per kind and level the waves use
 /// ("Meteorite_Small", "BlackHole_Super", ...; assets/data/waves.json lists them all).

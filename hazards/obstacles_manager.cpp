@@ -6,17 +6,15 @@
 #include "hazards/waves_manager.h"
 #include "platform/scene/instance.h"
 
-platform::Ref<ObstaclesManager> ObstaclesManager::m_Instance;
-
 using pool_lists::Holds;
 using pool_lists::Remove;
 
 ObstaclesManager* ObstaclesManager::Instance() {
-    return platform::ResolveInstance(m_Instance, CurrentWorld());
+    return platform::Instance<ObstaclesManager>(CurrentWorld());
 }
 
 void ObstaclesManager::OnFirstFrame() {
-    m_Instance = this;
+    GetWorld().SetInstance(this);
     m_Obstacles.clear();
     m_Queues.clear();
 }

@@ -34,6 +34,4 @@ protected:
 
 private:
     platform::Task ClearAll();
-
-    static platform::Ref<ObstaclesManager> m_Instance;
 };

@@ -18,8 +18,6 @@
 #include "run/offset_movement.h"
 #include "run/player.h"
 
-platform::Ref<WavesManager> WavesManager::m_Instance;
-
 namespace {
 
 // Where the penguin may go when there is no penguin to ask.
@@ -56,11 +54,11 @@ std::optional<float> WaitAfter(ObstacleName type, Level level, bool firstOfWave,
 }  // namespace
 
 WavesManager* WavesManager::Instance() {
-    return platform::ResolveInstance(m_Instance, CurrentWorld());
+    return platform::Instance<WavesManager>(CurrentWorld());
 }
 
 void WavesManager::OnFirstFrame() {
-    m_Instance = this;
+    GetWorld().SetInstance(this);
     m_Wave = Wave::Waiting;
     m_TotalObstaclesThisWave = 0;
     m_GamePlay = GamePlay::Instance();
@@ -115,7 +113,8 @@ float WavesManager::SpawnTime() const {
 
 Obstacle* WavesManager::TakeObstacle(const std::string& name, ObstaclesManager* pool) {
     // Any pooled obstacle of the template's kind and level will do, whatever it was cloned from.
-    if (const std::optional<ObstacleKind> kind = ObstacleTemplateKind(name); kind && pool) {
+    if (const std::optional<ObstacleKind> kind = ObstacleTemplateKind(GetWorld(), name);
+        kind && pool) {
         for (const platform::Ref<Obstacle>& queued : pool->m_Queues) {
             Obstacle* obstacle = queued.Get();
             if (!obstacle || obstacle->m_Type != kind->type || obstacle->m_Level != kind->level)

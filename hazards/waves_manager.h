@@ -61,6 +61,4 @@ private:
     Obstacle* TakeObstacle(const std::string& name, ObstaclesManager* pool);
     float RunSpeed() const;
     float SpawnTime() const;
-
-    static platform::Ref<WavesManager> m_Instance;
 };

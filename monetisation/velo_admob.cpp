@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "app/current_world.h"
+#include "app/game_settings.h"
 #include "platform/ads/ad_network.h"
 #include "platform/ads/banner_view.h"
 #include "platform/ads/interstitial_ad.h"
@@ -15,8 +16,6 @@
 #include "run/game.h"
 
 using platform::Log;
-
-platform::Ref<Velo_Admob> Velo_Admob::instance;
 
 namespace {
 
@@ -34,14 +33,14 @@ void EndRun() {
 }  // namespace
 
 Velo_Admob* Velo_Admob::Instance() {
-    return platform::ResolveInstance(instance, CurrentWorld());
+    return platform::Instance<Velo_Admob>(CurrentWorld());
 }
 
 void Velo_Admob::OnFirstFrame() {
-    if (!platform::KeepSingleInstance(instance, Instance(), *this)) return;
+    if (!platform::KeepSingleInstance(*this)) return;
     platform::AdNetwork& network = Network();
     network.SetiOSAppPauseOnBackground(true);
-    network.Initialize(Setting("ads.app_id"));
+    network.Initialize(Setting(game_settings::kAdsAppId));
     CreateAndLoadRewardedAd();
     RequestInterstitial();
 }
@@ -50,9 +49,9 @@ platform::AdNetwork& Velo_Admob::Network() {
     return platform::AdNetwork::Of(GetWorld());
 }
 
-std::string Velo_Admob::Setting(const char* key) const {
+std::string Velo_Admob::Setting(const platform::SettingKey<const char*>& key) const {
     const platform::Settings* settings = GetWorld().Services().settings;
-    return settings ? settings->GetString(key) : std::string();
+    return settings ? settings->Get(key) : key.fallback;
 }
 
 bool Velo_Admob::InterstitialOnScreen() const {
@@ -65,9 +64,9 @@ bool Velo_Admob::RewardedLoaded() const {
 
 void Velo_Admob::RequestBanner() {
     if (bannerView) bannerView->Destroy();
-    bannerView = std::make_unique<platform::BannerView>(Network(), Setting("ads.banner_id"),
-                                                        platform::AdSize::SmartBanner,
-                                                        platform::AdPosition::Bottom);
+    bannerView = std::make_unique<platform::BannerView>(
+        Network(), Setting(game_settings::kAdsBannerId), platform::AdSize::SmartBanner,
+        platform::AdPosition::Bottom);
     bannerView->OnAdLoaded = [this] { HandleAdLoaded(); };
     bannerView->OnAdFailedToLoad = [this](const std::string& m) { HandleFailedToReceiveAd(m); };
     bannerView->OnAdOpening = [this] { HandleAdOpened(); };
@@ -85,8 +84,8 @@ void Velo_Admob::RequestInterstitial() {
     // Never pull the advertisement from under the player; its close asks for the next one.
     if (InterstitialOnScreen()) return;
     if (interstitial) interstitial->Destroy();
-    interstitial =
-        std::make_unique<platform::InterstitialAd>(Network(), Setting("ads.interstitial_id"));
+    interstitial = std::make_unique<platform::InterstitialAd>(
+        Network(), Setting(game_settings::kAdsInterstitialId));
     interstitial->OnAdLoaded = [this] { HandleInterstitialLoaded(); };
     interstitial->OnAdFailedToLoad = [this](const std::string& m) {
         HandleInterstitialFailedToLoad(m);
@@ -112,7 +111,8 @@ void Velo_Admob::ShowInterstitial() {
 }
 
 void Velo_Admob::CreateAndLoadRewardedAd() {
-    rewardedAd = std::make_unique<platform::RewardedAd>(Network(), Setting("ads.rewarded_id"));
+    rewardedAd =
+        std::make_unique<platform::RewardedAd>(Network(), Setting(game_settings::kAdsRewardedId));
     rewardedAd->OnAdLoaded = [this] { HandleRewardedAdLoaded(); };
     rewardedAd->OnAdFailedToLoad = [this](const std::string& m) {
         HandleRewardedAdFailedToLoad(m);

@@ -8,6 +8,7 @@
 #include "platform/ads/rewarded_ad.h"
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"
+#include "platform/settings/setting_key.h"
 
 namespace platform {
 class AdNetwork;
@@ -97,9 +98,7 @@ protected:
 
 private:
     platform::AdNetwork& Network();
-    std::string Setting(const char* key) const;
+    std::string Setting(const platform::SettingKey<const char*>& key) const;
     bool RewardedLoaded() const;
     bool InterstitialOnScreen() const;
-
-    static platform::Ref<Velo_Admob> instance;
 };

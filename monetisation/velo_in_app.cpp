@@ -60,14 +60,13 @@ bool IsApplePlatform(const platform::DeviceInfo* device) {
 
 }  // namespace
 
-platform::Ref<Velo_InApp> Velo_InApp::instance;
 std::mutex Velo_InApp::m_Singleton;
 std::weak_ptr<platform::StoreController> Velo_InApp::m_StoreController;
 std::weak_ptr<platform::ExtensionProvider> Velo_InApp::m_StoreExtensionProvider;
 
 Velo_InApp* Velo_InApp::Instance() {
     std::lock_guard<std::mutex> lock(m_Singleton);
-    return platform::ResolveInstance(instance, CurrentWorld());
+    return platform::Instance<Velo_InApp>(CurrentWorld());
 }
 
 void Velo_InApp::OnCreate() {
@@ -77,11 +76,10 @@ void Velo_InApp::OnCreate() {
 }
 
 void Velo_InApp::OnFirstFrame() {
-    Velo_InApp* live = Instance();
     bool kept = false;
     {
         std::lock_guard<std::mutex> lock(m_Singleton);
-        kept = platform::KeepSingleInstance(instance, live, *this);
+        kept = platform::KeepSingleInstance(*this);
     }
     if (kept) InitializePurchasing();
 }

@@ -67,7 +67,6 @@ protected:
     void OnFirstFrame() override;
 
 private:
-    static platform::Ref<Velo_InApp> instance;
     static std::mutex m_Singleton;
     static std::weak_ptr<platform::StoreController> m_StoreController;
     static std::weak_ptr<platform::ExtensionProvider> m_StoreExtensionProvider;

@@ -7,14 +7,12 @@
 #include "platform/scene/world.h"
 #include "ui/dialogue_notification.h"
 
-platform::Ref<Velo_GS> Velo_GS::instance;
-
 Velo_GS* Velo_GS::Instance() {
-    return platform::ResolveInstance(instance, CurrentWorld());
+    return platform::Instance<Velo_GS>(CurrentWorld());
 }
 
 void Velo_GS::OnFirstFrame() {
-    platform::KeepSingleInstance(instance, Instance(), *this);
+    platform::KeepSingleInstance(*this);
 }
 
 void Velo_GS::PostScore() {

@@ -22,7 +22,4 @@ public:
 
 protected:
     void OnFirstFrame() override;
-
-private:
-    static platform::Ref<Velo_GS> instance;
 };

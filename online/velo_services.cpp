@@ -4,10 +4,8 @@
 #include "platform/log/log.h"
 #include "platform/scene/instance.h"
 
-platform::Ref<Velo_Services> Velo_Services::instance;
-
 Velo_Services* Velo_Services::Instance() {
-    return platform::ResolveInstance(instance, CurrentWorld());
+    return platform::Instance<Velo_Services>(CurrentWorld());
 }
 
 void Velo_Services::RequestDevice() {

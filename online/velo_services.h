@@ -11,7 +11,4 @@ public:
     static Velo_Services* Instance();
     /// Starts the device check with the game server.
     void RequestDevice();
-
-private:
-    static platform::Ref<Velo_Services> instance;
 };

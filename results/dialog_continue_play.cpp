@@ -12,10 +12,8 @@
 #include "run/game.h"
 #include "ui/uis_manager.h"
 
-platform::Ref<DialogContinuePlay> DialogContinuePlay::m_Instance;
-
 DialogContinuePlay* DialogContinuePlay::Instance() {
-    return platform::ResolveInstance(m_Instance, CurrentWorld());
+    return platform::Instance<DialogContinuePlay>(CurrentWorld());
 }
 
 void DialogContinuePlay::OnFirstFrame() {

@@ -42,5 +42,4 @@ protected:
 
 private:
     int m_Shown = 0;
-    static platform::Ref<DialogContinuePlay> m_Instance;
 };

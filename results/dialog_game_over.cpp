@@ -19,8 +19,6 @@
 #include "ui/dialogue_string.h"
 #include "ui/uis_manager.h"
 
-platform::Ref<DialogGameOver> DialogGameOver::m_Instance;
-
 namespace {
 
 // The HUD's fish label as a number; a label that is not one counts as no fish.
@@ -42,7 +40,7 @@ void Click() {
 }  // namespace
 
 DialogGameOver* DialogGameOver::Instance() {
-    return platform::ResolveInstance(m_Instance, CurrentWorld());
+    return platform::Instance<DialogGameOver>(CurrentWorld());
 }
 
 void DialogGameOver::OnFirstFrame() {

@@ -72,5 +72,4 @@ private:
     bool m_TotalCounting = false;
     bool m_DoubledEarly = false;
     platform::Ref<platform::Tween> m_TotalCount;
-    static platform::Ref<DialogGameOver> m_Instance;
 };

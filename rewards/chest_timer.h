@@ -14,7 +14,4 @@ public:
     static ChestTimer* Instance();
     /// The chest's button; set in the scene.
     platform::Button* chestButton = nullptr;
-
-private:
-    static platform::Ref<ChestTimer> m_Instance;
 };

@@ -13,5 +13,4 @@ public:
 
 private:
     bool m_Status = true;
-    static platform::Ref<GiftBoxTimer> m_Instance;
 };

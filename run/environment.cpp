@@ -6,10 +6,8 @@
 #include "platform/scene/instance.h"
 #include "run/outfit.h"
 
-platform::Ref<Environment> Environment::m_Instance;
-
 Environment* Environment::Instance() {
-    return platform::ResolveInstance(m_Instance, CurrentWorld());
+    return platform::Instance<Environment>(CurrentWorld());
 }
 
 void Environment::UpdatePenguin() {

@@ -44,7 +44,4 @@ public:
 
 protected:
     void OnFirstFrame() override { UpdatePenguin(); }
-
-private:
-    static platform::Ref<Environment> m_Instance;
 };

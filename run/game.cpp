@@ -18,8 +18,6 @@
 #include "ui/dialogue_manager.h"
 #include "ui/dialogue_string.h"
 
-platform::Ref<Game> Game::m_Instance;
-
 namespace {
 
 void StartDistanceCounter() {
@@ -38,7 +36,7 @@ platform::AudioSource* InGameMusic() {
 }  // namespace
 
 Game* Game::Instance() {
-    return platform::ResolveInstance(m_Instance, CurrentWorld());
+    return platform::Instance<Game>(CurrentWorld());
 }
 
 float Game::GetWaveSpeed() const {
@@ -58,7 +56,7 @@ float Game::GetSpawnTime() const {
 
 void Game::OnFirstFrame() {
     canRevive = true;
-    m_Instance = this;
+    GetWorld().SetInstance(this);
     viewVideoX2Gold = false;
     viewVideoRevival = false;
     isDead = false;

@@ -84,6 +84,4 @@ protected:
 
 private:
     platform::Task EndGameTask();
-
-    static platform::Ref<Game> m_Instance;
 };

@@ -13,10 +13,8 @@
 #include "ui/dialogue_string.h"
 #include "ui/uis_manager.h"
 
-platform::Ref<GamePlay> GamePlay::m_Instance;
-
 GamePlay* GamePlay::Instance() {
-    return platform::ResolveInstance(m_Instance, CurrentWorld());
+    return platform::Instance<GamePlay>(CurrentWorld());
 }
 
 GamePlay::GamePlay() {

@@ -60,7 +60,4 @@ public:
 protected:
     void OnEnable() override { Init(); }
     void OnFirstFrame() override;
-
-private:
-    static platform::Ref<GamePlay> m_Instance;
 };

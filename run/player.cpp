@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/current_world.h"
+#include "app/game_settings.h"
 #include "app/sound_manager.h"
 #include "hazards/tags.h"
 #include "platform/input/input.h"
@@ -34,15 +35,13 @@ constexpr float kBoardGap = 0.15f;
 
 }  // namespace
 
-platform::Ref<Player> Player::m_Instance;
-
 Player* Player::Instance() {
-    return platform::ResolveInstance(m_Instance, CurrentWorld());
+    return platform::Instance<Player>(CurrentWorld());
 }
 
 void Player::OnFirstFrame() {
     if (const platform::Settings* settings = GetWorld().Services().settings) {
-        untouchable = settings->GetBool("qa.untouchable", false);
+        untouchable = settings->Get(game_settings::kUntouchable);
         if (untouchable) platform::Log::Warning("qa.untouchable: hits are ignored in this run");
     }
     if (surf) surSpriteRender = surf->Object().GetComponent<platform::SpriteRenderer>();

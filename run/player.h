@@ -117,6 +117,4 @@ private:
     float m_ReachSide = 0;
     float m_ReachAbove = 0;
     float m_ReachBelow = 0;
-
-    static platform::Ref<Player> m_Instance;
 };

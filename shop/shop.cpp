@@ -4,10 +4,8 @@
 #include "app/user_profile.h"
 #include "platform/scene/instance.h"
 
-platform::Ref<Shop> Shop::m_Instance;
-
 Shop* Shop::Instance() {
-    return platform::ResolveInstance(m_Instance, CurrentWorld());
+    return platform::Instance<Shop>(CurrentWorld());
 }
 
 void Shop::UpdateItemBought() {

@@ -17,7 +17,4 @@ public:
     /// then the shown offers' bought marks. Static, so a store purchase granted while no shop
     /// screen exists still lands in the bag.
     static void BuyFullPack(const std::string& id);
-
-private:
-    static platform::Ref<Shop> m_Instance;
 };

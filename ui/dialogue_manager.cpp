@@ -13,10 +13,8 @@
 
 using platform::GameObject;
 
-platform::Ref<DialogueManager> DialogueManager::m_Instance;
-
 DialogueManager* DialogueManager::Instance() {
-    return platform::ResolveInstance(m_Instance, CurrentWorld());
+    return platform::Instance<DialogueManager>(CurrentWorld());
 }
 
 void DialogueManager::InitDialogue() {

@@ -55,6 +55,4 @@ private:
 
     // The running open and close animations.
     std::vector<platform::Ref<platform::Tween>> m_Animations;
-
-    static platform::Ref<DialogueManager> m_Instance;
 };

@@ -4,10 +4,8 @@
 #include "platform/log/log.h"
 #include "platform/scene/instance.h"
 
-platform::Ref<DialogueNotification> DialogueNotification::instance;
-
 DialogueNotification* DialogueNotification::Instance() {
-    return platform::ResolveInstance(instance, CurrentWorld());
+    return platform::Instance<DialogueNotification>(CurrentWorld());
 }
 
 void DialogueNotification::ShowWarning() {

@@ -11,7 +11,4 @@ public:
     static DialogueNotification* Instance();
     /// Shows the banner.
     void ShowWarning();
-
-private:
-    static platform::Ref<DialogueNotification> instance;
 };

@@ -26,9 +26,7 @@ GameTexts GameTexts::Load(const std::filesystem::path& file) {
 
 Language GameTexts::Get(const std::string& id) const {
     if (auto it = m_Texts.find(id); it != m_Texts.end()) return it->second;
-    static std::mutex lock;
-    static std::set<std::string> reported;
-    std::lock_guard<std::mutex> guard(lock);
-    if (reported.insert(id).second) platform::Log::Warning("No text for " + id);
+    std::lock_guard<std::mutex> guard(*m_ReportedLock);
+    if (m_Reported.insert(id).second) platform::Log::Warning("No text for " + id);
     return Language(id, id);
 }

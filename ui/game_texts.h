@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "ui/language.h"
@@ -19,4 +22,8 @@ public:
 
 private:
     std::map<std::string, Language, std::less<>> m_Texts;
+    // The ids already reported missing, once each per set of texts; labels may ask from any
+    // thread that formats text.
+    mutable std::set<std::string, std::less<>> m_Reported;
+    std::unique_ptr<std::mutex> m_ReportedLock = std::make_unique<std::mutex>();
 };

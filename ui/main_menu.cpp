@@ -19,8 +19,6 @@
 #include "ui/top_bar.h"
 #include "ui/uis_manager.h"
 
-platform::Ref<MainMenu> MainMenu::m_Instance;
-
 namespace {
 
 void Click() {
@@ -43,7 +41,7 @@ bool Interactable(const platform::Button* button) {
 }  // namespace
 
 MainMenu* MainMenu::Instance() {
-    return platform::ResolveInstance(m_Instance, CurrentWorld());
+    return platform::Instance<MainMenu>(CurrentWorld());
 }
 
 MainMenu::MainMenu() {

@@ -66,5 +66,4 @@ protected:
 
 private:
     void AttachHandlers();
-    static platform::Ref<MainMenu> m_Instance;
 };

@@ -18,8 +18,6 @@
 #include "ui/screens.h"
 #include "ui/uis_manager.h"
 
-platform::Ref<TopBar> TopBar::m_Instance;
-
 namespace {
 
 void Click() {
@@ -35,7 +33,7 @@ int ParseCount(const std::string& text) {
 }  // namespace
 
 TopBar* TopBar::Instance() {
-    return platform::ResolveInstance(m_Instance, CurrentWorld());
+    return platform::Instance<TopBar>(CurrentWorld());
 }
 
 void TopBar::UpdateInformation() {

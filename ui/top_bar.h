@@ -50,6 +50,4 @@ protected:
 private:
     void Count(platform::TextLabel* label, int& shown, int oldValue, int newValue);
     void OpenShopList(bool goldList);
-
-    static platform::Ref<TopBar> m_Instance;
 };

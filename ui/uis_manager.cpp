@@ -16,19 +16,17 @@
 
 using platform::GameObject;
 
-platform::Ref<UIsManager> UIsManager::m_Instance;
-
 namespace {
 constexpr double kSwitchWait = 0.05;
 }
 
 UIsManager* UIsManager::Instance() {
-    return platform::ResolveInstance(m_Instance, CurrentWorld());
+    return platform::Instance<UIsManager>(CurrentWorld());
 }
 
 void UIsManager::OnFirstFrame() {
     // When the menu scene is loaded again, the first manager and its screens carry on.
-    if (platform::KeepSingleInstance(m_Instance, Instance(), *this)) InitScreen();
+    if (platform::KeepSingleInstance(*this)) InitScreen();
 }
 
 void UIsManager::OnQuit() {

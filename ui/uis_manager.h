@@ -101,6 +101,4 @@ protected:
 private:
     platform::Ref<platform::Tween> Slide(platform::RectTransform& panel, float x,
                                          std::function<void()> callback);
-
-    static platform::Ref<UIsManager> m_Instance;
 };

@@ -8,6 +8,7 @@
 #include "platform/render/color.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
+#include "platform/settings/engine_settings.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -17,6 +18,8 @@
 #include "platform/ui/ui_objects.h"
 
 namespace platform {
+
+using namespace engine_settings;
 
 namespace {
 
@@ -78,7 +81,7 @@ void SimulatedAdNetwork::Load(int id, const AdRequest&) {
         return;
     }
     ad.state = State::Loading;
-    ad.loadDue = Now() + std::max(0.0, Number("ads.sim.latency", 0.5));
+    ad.loadDue = Now() + std::max(0.0, Setting(kAdsLatency));
 }
 
 bool SimulatedAdNetwork::IsLoaded(int id) const {
@@ -101,7 +104,7 @@ void SimulatedAdNetwork::Show(int id) {
     }
     if (ad.state != State::Loaded) return FailShow(id, ad, "The advertisement is not loaded");
     if (m_Showing != 0) return FailShow(id, ad, "Another advertisement is on screen");
-    const std::string error = Text("ads.sim.show_error", "");
+    const std::string error = Setting(kAdsShowError);
     if (!error.empty()) return FailShow(id, ad, error);
     Open(id, ad);
 }
@@ -139,8 +142,8 @@ void SimulatedAdNetwork::OnUpdate() {
     const double now = Now();
     for (auto& [id, ad] : m_Ads) {
         if (ad.state != State::Loading || now + GameTime::Epsilon < ad.loadDue) continue;
-        std::string error = Text("ads.sim.load_error", "");
-        if (error.empty() && !Flag("ads.sim.fill", true)) error = "No fill";
+        std::string error = Setting(kAdsLoadError);
+        if (error.empty() && !Setting(kAdsFill)) error = "No fill";
         if (error.empty()) {
             ad.state = State::Loaded;
             ad.hasLoaded = true;
@@ -158,8 +161,7 @@ void SimulatedAdNetwork::OnUpdate() {
         if (ended && !m_RewardEarned && it != m_Ads.end() &&
             it->second.def.format == AdFormat::Rewarded) {
             m_RewardEarned = true;
-            Reward reward{Number("ads.sim.reward_amount", 10),
-                          Text("ads.sim.reward_type", "coins")};
+            Reward reward{Setting(kAdsRewardAmount), Setting(kAdsRewardType)};
             Queue(m_Showing, {AdEventType::UserEarnedReward, {}, std::move(reward)});
         }
         UpdateCountdown(elapsed);
@@ -196,8 +198,8 @@ void SimulatedAdNetwork::Open(int id, Ad& ad) {
     ad.state = State::Showing;
     m_Showing = id;
     m_ShownAt = Now();
-    m_Duration = std::max(0.0, Number("ads.sim.duration", 5));
-    m_CloseAfter = std::max(0.0, Number("ads.sim.close_after", 1));
+    m_Duration = std::max(0.0, Setting(kAdsDuration));
+    m_CloseAfter = std::max(0.0, Setting(kAdsCloseAfter));
     m_ShowingViewer = Viewer();
     m_RewardEarned = false;
 
@@ -293,24 +295,9 @@ void SimulatedAdNetwork::UpdateBanner() {
 }
 
 std::string SimulatedAdNetwork::Viewer() const {
-    const std::string viewer = Text("ads.sim.viewer", "");
+    const std::string viewer = Setting(kAdsViewer);
     if (viewer == "watch" || viewer == "close_early" || viewer == "manual") return viewer;
     return m_World.Services().headless ? "watch" : "manual";
-}
-
-double SimulatedAdNetwork::Number(const char* key, double fallback) const {
-    const Settings* settings = m_World.Services().settings;
-    return settings ? settings->GetDouble(key, fallback) : fallback;
-}
-
-bool SimulatedAdNetwork::Flag(const char* key, bool fallback) const {
-    const Settings* settings = m_World.Services().settings;
-    return settings ? settings->GetBool(key, fallback) : fallback;
-}
-
-std::string SimulatedAdNetwork::Text(const char* key, const std::string& fallback) const {
-    const Settings* settings = m_World.Services().settings;
-    return settings ? settings->GetString(key, fallback) : fallback;
 }
 
 double SimulatedAdNetwork::Now() const {

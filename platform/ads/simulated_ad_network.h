@@ -7,6 +7,8 @@
 
 #include "platform/ads/ad_network.h"
 #include "platform/scene/ref.h"
+#include "platform/scene/world.h"
+#include "platform/settings/settings.h"
 
 namespace platform {
 
@@ -78,9 +80,12 @@ private:
     void UpdateCountdown(double elapsed);
     void UpdateBanner();
     std::string Viewer() const;
-    double Number(const char* key, double fallback) const;
-    bool Flag(const char* key, bool fallback) const;
-    std::string Text(const char* key, const std::string& fallback) const;
+    // A declared setting, or its default when the world has no settings.
+    template <class T>
+    auto Setting(const SettingKey<T>& key) const {
+        const Settings* settings = m_World.Services().settings;
+        return settings ? settings->Get(key) : decltype(settings->Get(key))(key.fallback);
+    }
     double Now() const;
 
     World& m_World;

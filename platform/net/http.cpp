@@ -16,6 +16,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
+#include "platform/settings/engine_settings.h"
 #include "platform/settings/settings.h"
 
 #ifndef STARFLOE_VERSION
@@ -154,10 +155,9 @@ HttpRequestId Http::PostForm(const HttpRequest& request, HttpCallback onReply,
 
 double Http::DefaultTimeout() const {
     const Settings* settings = m_World.Services().settings;
-    const double seconds =
-        settings ? settings->GetDouble("net.timeout_seconds", HttpDefaultTimeoutSeconds)
-                 : HttpDefaultTimeoutSeconds;
-    return seconds > 0 ? seconds : HttpDefaultTimeoutSeconds;
+    const auto& key = engine_settings::kNetTimeoutSeconds;
+    const double seconds = settings ? settings->Get(key) : key.fallback;
+    return seconds > 0 ? seconds : key.fallback;
 }
 
 HttpRequestId Http::Start(const HttpRequest& request, bool post) {

@@ -55,7 +55,4 @@ using HttpRequestId = uint64_t;
 /// Receives a reply on the main thread, from the frame loop.
 using HttpCallback = std::function<void(const HttpReply&)>;
 
-/// The timeout used when neither the request nor the settings give one, in seconds.
-inline constexpr double HttpDefaultTimeoutSeconds = 10;
-
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <thread>
 #include <type_traits>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -94,6 +95,28 @@ public:
             if (IsFound(*c)) return static_cast<T*>(c);
         }
         return nullptr;
+    }
+    /// The single T of this world: the one stored with SetInstance (or found before) while it
+    /// lives, else the first live T on an active object, stored for next time; null when there
+    /// is none. Main thread only.
+    template <class T>
+    T* Instance() {
+        if (!CheckMainThread("Instance lookup")) return nullptr;
+        if (T* stored = StoredInstance<T>()) return stored;
+        T* found = FindComponent<T>();
+        SetInstance(found);
+        return found;
+    }
+    /// The stored single T while it lives, without a lookup.
+    template <class T>
+    T* StoredInstance() const {
+        const auto it = m_Instances.find(std::type_index(typeid(T)));
+        return it == m_Instances.end() ? nullptr : static_cast<T*>(it->second.Get());
+    }
+    /// Stores `instance` as the single T of this world (null forgets it).
+    template <class T>
+    void SetInstance(T* instance) {
+        m_Instances[std::type_index(typeid(T))] = Ref<Component>(instance);
     }
     /// Every live component of type T on objects active in the hierarchy, in lookup order.
     template <class T>
@@ -257,6 +280,8 @@ private:
     std::vector<GameObject*> m_Pending;
     std::vector<Ref<GameObject>> m_DestroyQueue;
     std::vector<std::unique_ptr<WorldSystem>> m_Systems;
+    // The single instances, by type (see Instance).
+    std::unordered_map<std::type_index, Ref<Component>> m_Instances;
     std::map<int, SceneBuilder> m_Scenes;
     std::map<std::string, TemplateBuilder, std::less<>> m_Templates;
     double m_PhysicsAccumulator = 0;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/settings/setting_key.h"
+
 namespace platform {
 
 /// The game's settings: flat keys such as "server.base_url" with JSON values, layered as
@@ -38,6 +40,16 @@ public:
     /// A boolean (also "true"/"false"/"1"/"0" as strings, and the numbers 1 and 0); else
     /// `fallback`.
     bool GetBool(const std::string& key, bool fallback = false) const;
+    /// The value of a declared key, or its default.
+    std::string Get(const SettingKey<const char*>& key) const {
+        return GetString(key.key, key.fallback);
+    }
+    /// The value of a declared key, or its default.
+    double Get(const SettingKey<double>& key) const { return GetDouble(key.key, key.fallback); }
+    /// The value of a declared key, or its default.
+    int64_t Get(const SettingKey<int64_t>& key) const { return GetInt(key.key, key.fallback); }
+    /// The value of a declared key, or its default.
+    bool Get(const SettingKey<bool>& key) const { return GetBool(key.key, key.fallback); }
     /// The raw value, or null when missing.
     nlohmann::json GetValue(const std::string& key) const;
     /// Every key and value, sorted by key (for logging and `--help`).

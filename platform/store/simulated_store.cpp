@@ -5,6 +5,7 @@
 #include "platform/device/device_info.h"
 #include "platform/log/log.h"
 #include "platform/scene/world.h"
+#include "platform/settings/engine_settings.h"
 #include "platform/settings/settings.h"
 #include "platform/store/test_purchase_sheet.h"
 
@@ -38,9 +39,9 @@ void SimulatedStore::Initialize(StoreListener& listener, std::weak_ptr<void> lis
     if (TestPurchaseSheet* sheet = m_Sheet.Get()) sheet->Close();
     m_Purchase.reset();
 
-    Later(SettingSeconds("store.sim.latency", 0.5), [this, generation] {
+    Later(SettingSeconds(engine_settings::kStoreLatency), [this, generation] {
         if (generation != m_Generation) return;
-        const std::string init = Setting("store.sim.init", "ok");
+        const std::string init = Setting(engine_settings::kStoreInit);
         if (init != "ok" && init != "fail") {
             Log::Warning("SimulatedStore: store.sim.init \"" + init + "\" is not ok or fail; ok");
         }
@@ -91,7 +92,7 @@ void SimulatedStore::InitiatePurchase(const Product& product) {
     OpenPurchase purchase;
     purchase.productId = product.definition.id;
     purchase.startFrame = m_World.Time().FrameCount();
-    purchase.outcome = Setting("store.sim.outcome", kManual);
+    purchase.outcome = Setting(engine_settings::kStoreOutcome);
     if (purchase.outcome != kManual && purchase.outcome != "approve" &&
         purchase.outcome != "cancel" && purchase.outcome != "fail") {
         Log::Warning("SimulatedStore: store.sim.outcome \"" + purchase.outcome +
@@ -157,7 +158,7 @@ void SimulatedStore::OpenSheet() {
                                 [this](bool buy) { Decide(buy ? "approve" : "cancel"); });
     m_Sheet = &sheet;
     // decideAt also marks the sheet as shown; a manual purchase never reaches it.
-    m_Purchase->decideAt = m_World.Time().Time() + SettingSeconds("store.sim.delay", 1.0);
+    m_Purchase->decideAt = m_World.Time().Time() + SettingSeconds(engine_settings::kStoreDelay);
 }
 
 void SimulatedStore::Decide(const std::string& outcome) {
@@ -207,14 +208,14 @@ void SimulatedStore::Tell(const std::function<void(StoreListener&)>& call) {
     if (m_Listener && !m_ListenerAlive.expired()) call(*m_Listener);
 }
 
-std::string SimulatedStore::Setting(const char* key, const char* fallback) const {
+std::string SimulatedStore::Setting(const SettingKey<const char*>& key) const {
     const Settings* settings = m_World.Services().settings;
-    return settings ? settings->GetString(key, fallback) : fallback;
+    return settings ? settings->Get(key) : key.fallback;
 }
 
-double SimulatedStore::SettingSeconds(const char* key, double fallback) const {
+double SimulatedStore::SettingSeconds(const SettingKey<double>& key) const {
     const Settings* settings = m_World.Services().settings;
-    return std::max(0.0, settings ? settings->GetDouble(key, fallback) : fallback);
+    return std::max(0.0, settings ? settings->Get(key) : key.fallback);
 }
 
 bool SimulatedStore::OnApplePlatform() const {

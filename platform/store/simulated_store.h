@@ -10,6 +10,7 @@
 
 #include "platform/scene/ref.h"
 #include "platform/scene/world_system.h"
+#include "platform/settings/setting_key.h"
 #include "platform/store/extension_provider.h"
 #include "platform/store/store_controller.h"
 #include "platform/store/store_listener.h"
@@ -74,8 +75,8 @@ private:
     void Decide(const std::string& outcome);
     void OpenSheet();
     void ReportPurchase(const std::string& productId);
-    std::string Setting(const char* key, const char* fallback) const;
-    double SettingSeconds(const char* key, double fallback) const;
+    std::string Setting(const SettingKey<const char*>& key) const;
+    double SettingSeconds(const SettingKey<double>& key) const;
     bool OnApplePlatform() const;
 
     World& m_World;

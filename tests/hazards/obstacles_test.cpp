@@ -235,7 +235,7 @@ TEST_F(ObstacleTemplateTest, EveryTemplateIsAFallingTriggerOnItsArt) {
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(o->Tag(), Tags::obstacle);
         const Obstacle* obstacle = o->GetComponent<Obstacle>();
-        const std::optional<ObstacleKind> kind = ObstacleTemplateKind(name);
+        const std::optional<ObstacleKind> kind = ObstacleTemplateKind(world, name);
         ASSERT_TRUE(obstacle && kind);
         EXPECT_EQ(obstacle->m_Type, kind->type);
         EXPECT_EQ(obstacle->m_Level, kind->level);

@@ -110,7 +110,7 @@ TEST_F(ShippedWavesTest, TheShippedWavesNeverEaseOff) {
         }
         std::set<std::pair<ObstacleName, Level>> kinds;
         for (const std::string& name : wave.m_List) {
-            const std::optional<ObstacleKind> kind = ObstacleTemplateKind(name);
+            const std::optional<ObstacleKind> kind = ObstacleTemplateKind(world, name);
             ASSERT_TRUE(kind.has_value()) << name;
             EXPECT_NE(kind->type, ObstacleName::None) << name;
             EXPECT_NE(kind->level, Level::None) << name;
@@ -166,7 +166,7 @@ TEST_F(WaveDataTest, ShippedAndBuiltInWavesNameOnlyRegisteredTemplates) {
             EXPECT_GT(wave.m_Total, 0);
             for (const std::string& name : wave.m_List) {
                 EXPECT_TRUE(world.HasTemplate(name)) << name;
-                EXPECT_TRUE(ObstacleTemplateKind(name).has_value()) << name;
+                EXPECT_TRUE(ObstacleTemplateKind(world, name).has_value()) << name;
             }
         }
     }

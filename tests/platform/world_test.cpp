@@ -188,14 +188,19 @@ TEST(WorldLookups, FindOnlyLiveComponentsOnActiveObjectsSceneFirst) {
     EXPECT_EQ(world.FindComponent<Counter>(), &local);
     EXPECT_EQ(world.FindComponents<Counter>(), (std::vector<Counter*>{&local, &kept}));
 
-    // The stored instance is used while alive and looked up again once destroyed.
-    Ref<Counter> stored;
-    EXPECT_EQ(ResolveInstance(stored, &world), &local);
+    // The stored instance is used while alive, even switched off, and looked up again once
+    // destroyed; one stored by hand wins over the lookup.
+    EXPECT_EQ(Instance<Counter>(&world), &local);
+    scene.SetActive(false);
+    EXPECT_EQ(world.Instance<Counter>(), &local);
     world.Destroy(scene);
     world.RunFrame(0.1);
-    EXPECT_EQ(ResolveInstance(stored, &world), &kept);
-    Ref<Counter> none;
-    EXPECT_EQ(ResolveInstance(none, nullptr), nullptr);
+    EXPECT_EQ(world.StoredInstance<Counter>(), nullptr);
+    EXPECT_EQ(Instance<Counter>(&world), &kept);
+    auto& chosen = hidden.AddComponent<Counter>();
+    world.SetInstance(&chosen);
+    EXPECT_EQ(world.Instance<Counter>(), &chosen);
+    EXPECT_EQ(Instance<Counter>(nullptr), nullptr);
 }
 
 TEST(WorldMessages, ReachHandlersOfTheObjectOnly) {
@@ -331,8 +336,7 @@ TEST(WorldMainThreadThreaded, LookupsAndSceneChangesOffTheMainThreadAreRefusedWi
     world.RegisterScene(0, [](World& w) { w.CreateObject("scene").AddComponent<Counter>(); });
     world.RegisterTemplate("t", [](World& w) -> GameObject& { return w.CreateObject("clone"); });
     world.LoadSceneNow(0);
-    Ref<Counter> stored;
-    ASSERT_NE(ResolveInstance(stored, &world), nullptr);
+    ASSERT_NE(world.Instance<Counter>(), nullptr);
     GameObject* scene = world.FindObject("scene");
     ASSERT_NE(scene, nullptr);
 
@@ -345,7 +349,7 @@ TEST(WorldMainThreadThreaded, LookupsAndSceneChangesOffTheMainThreadAreRefusedWi
         {"FindComponents", [&] { return world.FindComponents<Counter>().empty(); }},
         {"FindObject", [&] { return world.FindObject("scene") == nullptr; }},
         // Even the stored instance: its object may be going on the main thread.
-        {"Instance lookup", [&] { return ResolveInstance(stored, &world) == nullptr; }},
+        {"Instance lookup", [&] { return world.Instance<Counter>() == nullptr; }},
         {"Clone", [&] { return world.Clone("t") == nullptr; }},
         {"Destroy",
          [&] {
@@ -378,7 +382,7 @@ TEST(WorldMainThreadThreaded, LookupsAndSceneChangesOffTheMainThreadAreRefusedWi
     EXPECT_EQ(world.SceneLoadCount(), 1);
     EXPECT_EQ(world.FindObject("scene"), scene);
     EXPECT_EQ(world.FindObject("clone"), nullptr);
-    EXPECT_EQ(ResolveInstance(stored, &world), world.FindComponent<Counter>());
+    EXPECT_EQ(world.Instance<Counter>(), world.FindComponent<Counter>());
 }
 
 namespace {
