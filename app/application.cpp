@@ -7,11 +7,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <deque>
+#include <optional>
 #include <system_error>
 
+#include "app/capture_schedule.h"
 #include "app/current_world.h"
+#include "app/frame_pacer.h"
 #include "app/game_scenes.h"
+#include "app/script_player.h"
 #include "platform/audio/audio_device.h"
 #include "platform/device/device_info.h"
 #include "platform/input/input.h"
@@ -25,7 +28,6 @@
 #include "platform/storage/key_value_store.h"
 #include "platform/time/wall_clock.h"
 #include "platform/tween/tween_manager.h"
-#include "platform/ui/scene_dump.h"
 #include "ui/game_texts.h"
 
 namespace fs = std::filesystem;
@@ -40,26 +42,6 @@ const auto g_ProcessStart = std::chrono::steady_clock::now();
 
 extern "C" void OnStopSignal(int) {
     g_StopSignal = true;
-}
-
-constexpr double kMaxFrameSeconds = 0.1;
-
-// Every SDL event made from the script goes through the same path as a real one.
-SDL_Event MouseEvent(Uint32 type, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = static_cast<int>(x);
-        e.motion.y = static_cast<int>(y);
-        e.motion.state = SDL_BUTTON_LMASK;
-    } else {
-        e.button.x = static_cast<int>(x);
-        e.button.y = static_cast<int>(y);
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-    }
-    return e;
 }
 
 }  // namespace
@@ -79,21 +61,31 @@ struct Application::Impl {
     std::unique_ptr<World> world;
     Input* input = nullptr;
     RenderSystem* render = nullptr;
-    InputScript script;
+    ScriptPlayer script;
+    CaptureSchedule captures{{}, {}};
     GameTexts texts;
-    size_t nextScriptEvent = 0;
-    std::deque<SDL_Event> nextFrameEvents;
-    size_t nextShot = 0;
-    size_t nextDump = 0;
     bool sdlReady = false;
     bool inBackground = false;
+    bool firstFrameReported = false;
 
+    // Start-up, in this order; a failure gives the process's exit code.
+    std::optional<int> StartUp();
+    bool StartSdl();
     void OpenDataDir();
-    void OpenServices();
+    void OpenLog();
+    void ReadSettings();
+    void OpenDevices();
+    void StartClock();
+    void MakeWorld();
+    void LoadScript();
+    void LoadGame();
+
+    // The frame loop.
+    void FrameLoop();
+    void RunFrame(double dt);
     void HandleEvent(const SDL_Event& e);
-    void FeedScript(double now);
-    void PointerAt(const ScriptEvent& ev, Uint32 button);
-    void TakeDueCaptures(double now);
+    void ReportFirstFrame();
+    int FrameRate() const { return static_cast<int>(settings.GetInt("frame_rate", 60)); }
 };
 
 Application::Application(LaunchOptions options) : m_Impl(std::make_unique<Impl>()) {
@@ -120,6 +112,58 @@ fs::path Application::AssetsDir() {
     return fs::path(STARFLOE_BUILD_ASSETS);
 }
 
+int Application::Run() {
+    Impl& m = *m_Impl;
+    if (const std::optional<int> failed = m.StartUp()) return *failed;
+    CurrentWorldScope current(*m.world);
+    m.LoadGame();
+    m.FrameLoop();
+    Log::Info("Quitting");
+    m.world->Quit();
+    return 0;
+}
+
+std::optional<int> Application::Impl::StartUp() {
+    if (!StartSdl()) return 1;
+    OpenDataDir();
+    OpenLog();
+    Log::Info(std::string("Starfloe ") + STARFLOE_VERSION + " starting" +
+              (options.headless ? " headless" : ""));
+    ReadSettings();
+    OpenDevices();
+    StartClock();
+    MakeWorld();
+    if (!options.headless && !target) {
+        Log::Error("No window could be opened");
+        return 1;
+    }
+    LoadScript();
+    captures = CaptureSchedule(options.screenshots, options.dumps);
+    return std::nullopt;
+}
+
+bool Application::Impl::StartSdl() {
+    // Our own handlers, so that SIGINT and SIGTERM quit through the quit hooks.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    if (options.headless) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    }
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    const Uint32 systems = SDL_INIT_EVENTS | SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO;
+    if (SDL_Init(systems) != 0) {
+        // Without a display the game can still run its logic headless.
+        Log::Error(std::string("SDL could not start: ") + SDL_GetError());
+        if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
+    }
+    sdlReady = true;
+    IMG_Init(IMG_INIT_PNG);
+    return true;
+}
+
 void Application::Impl::OpenDataDir() {
     dataDir = options.dataDir;
     if (dataDir.empty()) {
@@ -137,12 +181,22 @@ void Application::Impl::OpenDataDir() {
     }
 }
 
-void Application::Impl::OpenServices() {
+void Application::Impl::OpenLog() {
+    if (!options.logFile.empty()) {
+        Log::OpenFile(options.logFile);
+    } else if (!dataDir.empty()) {
+        Log::OpenFile(dataDir / "starfloe.log");
+    }
+}
+
+void Application::Impl::ReadSettings() {
     assets = AssetsDir();
     settings.MergeFile(assets / "data" / "settings.json", true);
     if (!dataDir.empty()) settings.MergeFile(dataDir / "settings.json", false);
     for (const std::string& set : options.sets) settings.SetFromArgument(set);
+}
 
+void Application::Impl::OpenDevices() {
     store = dataDir.empty() ? KeyValueStore::OpenInMemory()
                             : KeyValueStore::Open(dataDir / "starfloe.db");
     device = std::make_unique<DeviceInfo>(
@@ -154,10 +208,13 @@ void Application::Impl::OpenServices() {
     def.headless = options.headless;
     def.width = options.width;
     def.height = options.height;
-    def.vsync = settings.GetInt("frame_rate", 60) > 0;
+    def.vsync = FrameRate() > 0;
     target = RenderTarget::Create(def);
+}
 
-    // QA runs may fix the wall clock, so that two runs leave the same profile.
+void Application::Impl::StartClock() {
+    // QA runs may fix the wall clock, so that two runs leave the same profile; it then follows
+    // game time (RunFrame).
     const std::string clockStart = settings.GetString("clock.start");
     TimeOfDay start;
     if (!clockStart.empty() &&
@@ -171,7 +228,9 @@ void Application::Impl::OpenServices() {
         if (!clockStart.empty()) Log::Warning("clock.start '" + clockStart + "' is not a date");
         clock = std::make_unique<SystemWallClock>();
     }
+}
 
+void Application::Impl::MakeWorld() {
     const uint32_t seed = options.seed       ? *options.seed
                           : options.headless ? 1u
                                              : static_cast<uint32_t>(SDL_GetPerformanceCounter());
@@ -187,20 +246,67 @@ void Application::Impl::OpenServices() {
     world->AddSystem(std::make_unique<TweenManager>(*world));
     world->AddSystem(std::make_unique<PhysicsSystem>(*world));
     input = &world->AddSystem(std::make_unique<Input>());
-    if (target) {
-        input->SetOutputSize(target->PixelWidth(), target->PixelHeight());
-        RenderSystem::Def draw;
-        draw.renderer = target->Renderer();
-        draw.spritesFolder = assets / "sprites";
-        draw.regularFont =
-            settings.GetString("font.regular", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-        draw.boldFont =
-            settings.GetString("font.bold", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
-        render = &world->AddSystem(std::make_unique<RenderSystem>(*world, draw));
-        render->SetOutputSize(target->PixelWidth(), target->PixelHeight());
-        // A window shows every frame; a headless run draws only the frames it saves.
-        render->SetDrawEveryFrame(!options.headless);
+    if (!target) return;
+    input->SetOutputSize(target->PixelWidth(), target->PixelHeight());
+    RenderSystem::Def draw;
+    draw.renderer = target->Renderer();
+    draw.spritesFolder = assets / "sprites";
+    draw.regularFont =
+        settings.GetString("font.regular", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    draw.boldFont =
+        settings.GetString("font.bold", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    render = &world->AddSystem(std::make_unique<RenderSystem>(*world, draw));
+    render->SetOutputSize(target->PixelWidth(), target->PixelHeight());
+    // A window shows every frame; a headless run draws only the frames it saves.
+    render->SetDrawEveryFrame(!options.headless);
+}
+
+void Application::Impl::LoadScript() {
+    if (options.script.empty()) return;
+    InputScript parsed = LoadInputScript(options.script);
+    for (const std::string& error : parsed.errors) Log::Warning(error);
+    script = ScriptPlayer(std::move(parsed));
+}
+
+// Runs under the current world: the start-up scene's hooks look up the managers in it.
+void Application::Impl::LoadGame() {
+    texts = GameTexts::Load(assets / "data" / "texts.json");
+    RegisterGameScenes(*world, texts);
+    world->LoadSceneNow(kStartupScene);
+}
+
+void Application::Impl::FrameLoop() {
+    FramePacer pacer(
+        {.fixedDt = options.fixedDt, .frameRate = FrameRate(), .hold = !options.headless});
+    do {
+        input->BeginFrame();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) HandleEvent(e);
+        RunFrame(pacer.NextDt());
+        if (!options.headless) {
+            target->Present();
+            pacer.HoldFrameRate();
+        }
+        ReportFirstFrame();
+        if (options.quitAfter && world->Time().Time() + GameTime::Epsilon >= *options.quitAfter) {
+            world->RequestQuit();
+        }
+    } while (!world->QuitRequested());
+}
+
+void Application::Impl::RunFrame(double dt) {
+    // The frame's game time is known before it runs: the script acts at it.
+    const double frameTime = world->Time().FramesBegun() == 0 ? 0 : world->Time().Time() + dt;
+    script.Feed(frameTime, [this](const SDL_Event& e) { HandleEvent(e); });
+    if (g_StopSignal) world->RequestQuit();
+
+    world->RunFrame(dt);
+    if (audio) audio->Update(static_cast<float>(dt));
+    const double now = world->Time().Time();
+    if (fixedClock) {
+        fixedClock->Set(fixedClockStart + static_cast<int64_t>(now * WallClock::TicksPerSecond));
     }
+    captures.TakeDue(now, *world, render, target.get(), options.width, options.height);
 }
 
 void Application::Impl::HandleEvent(const SDL_Event& e) {
@@ -231,197 +337,10 @@ void Application::Impl::HandleEvent(const SDL_Event& e) {
     }
 }
 
-// The pointer moves to the event's point first, as a real finger or mouse would.
-void Application::Impl::PointerAt(const ScriptEvent& ev, Uint32 button) {
-    HandleEvent(MouseEvent(SDL_MOUSEMOTION, ev.x, ev.y));
-    HandleEvent(MouseEvent(button, ev.x, ev.y));
-}
-
-void Application::Impl::FeedScript(double now) {
-    while (!nextFrameEvents.empty()) {
-        HandleEvent(nextFrameEvents.front());
-        nextFrameEvents.pop_front();
-    }
-    while (nextScriptEvent < script.events.size() &&
-           script.events[nextScriptEvent].time <= now + GameTime::Epsilon) {
-        const ScriptEvent& ev = script.events[nextScriptEvent++];
-        switch (ev.kind) {
-            case ScriptEvent::Kind::Tap:
-                PointerAt(ev, SDL_MOUSEBUTTONDOWN);
-                // Released in the next frame, as a finger would be.
-                nextFrameEvents.push_back(MouseEvent(SDL_MOUSEBUTTONUP, ev.x, ev.y));
-                break;
-            case ScriptEvent::Kind::Down:
-                PointerAt(ev, SDL_MOUSEBUTTONDOWN);
-                break;
-            case ScriptEvent::Kind::Move:
-                HandleEvent(MouseEvent(SDL_MOUSEMOTION, ev.x, ev.y));
-                break;
-            case ScriptEvent::Kind::Up:
-                PointerAt(ev, SDL_MOUSEBUTTONUP);
-                break;
-            case ScriptEvent::Kind::Key: {
-                SDL_Event e{};
-                e.type = SDL_KEYDOWN;
-                e.key.state = SDL_PRESSED;
-                e.key.keysym.sym =
-                    ev.key == "back" ? SDLK_AC_BACK : SDL_GetKeyFromName(ev.key.c_str());
-                if (e.key.keysym.sym == SDLK_UNKNOWN) {
-                    Log::Warning("Script: unknown key '" + ev.key + "'");
-                    break;
-                }
-                HandleEvent(e);
-                e.type = SDL_KEYUP;
-                e.key.state = SDL_RELEASED;
-                nextFrameEvents.push_back(e);
-                break;
-            }
-            case ScriptEvent::Kind::Text: {
-                // SDL carries at most 31 bytes a text event; split between UTF-8 sequences.
-                size_t start = 0;
-                while (start < ev.text.size()) {
-                    size_t end = std::min(ev.text.size(), start + 31);
-                    while (end < ev.text.size() && end > start &&
-                           (static_cast<unsigned char>(ev.text[end]) & 0xC0) == 0x80) {
-                        --end;
-                    }
-                    SDL_Event e{};
-                    e.type = SDL_TEXTINPUT;
-                    ev.text.copy(e.text.text, end - start, start);
-                    HandleEvent(e);
-                    start = end;
-                }
-                break;
-            }
-        }
-    }
-}
-
-void Application::Impl::TakeDueCaptures(double now) {
-    const auto& shots = options.screenshots;
-    const auto& dumps = options.dumps;
-    bool drawn = false;
-    while (nextShot < shots.size() && shots[nextShot].seconds <= now + GameTime::Epsilon) {
-        if (!drawn && render) render->DrawNow();
-        drawn = true;
-        if (target) target->SavePNG(shots[nextShot].path);
-        ++nextShot;
-    }
-    while (nextDump < dumps.size() && dumps[nextDump].seconds <= now + GameTime::Epsilon) {
-        const int w = target ? target->PixelWidth() : options.width;
-        const int h = target ? target->PixelHeight() : options.height;
-        SceneDump::Write(*world, w, h, dumps[nextDump].path);
-        ++nextDump;
-    }
-}
-
-int Application::Run() {
-    Impl& m = *m_Impl;
-    LaunchOptions& options = m.options;
-    std::sort(options.screenshots.begin(), options.screenshots.end(),
-              [](const TimedPath& a, const TimedPath& b) { return a.seconds < b.seconds; });
-    std::sort(options.dumps.begin(), options.dumps.end(),
-              [](const TimedPath& a, const TimedPath& b) { return a.seconds < b.seconds; });
-
-    // Our own handlers, so that SIGINT and SIGTERM quit through the quit hooks.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-    if (options.headless) {
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    }
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
-    const Uint32 systems = SDL_INIT_EVENTS | SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO;
-    if (SDL_Init(systems) != 0) {
-        // Without a display the game can still run its logic headless.
-        Log::Error(std::string("SDL could not start: ") + SDL_GetError());
-        if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return 1;
-    }
-    m.sdlReady = true;
-    IMG_Init(IMG_INIT_PNG);
-
-    m.OpenDataDir();
-    if (!options.logFile.empty()) {
-        Log::OpenFile(options.logFile);
-    } else if (!m.dataDir.empty()) {
-        Log::OpenFile(m.dataDir / "starfloe.log");
-    }
-    Log::Info(std::string("Starfloe ") + STARFLOE_VERSION + " starting" +
-              (options.headless ? " headless" : ""));
-    m.OpenServices();
-    if (!options.headless && !m.target) {
-        Log::Error("No window could be opened");
-        return 1;
-    }
-    if (!options.script.empty()) {
-        m.script = LoadInputScript(options.script);
-        for (const std::string& error : m.script.errors) Log::Warning(error);
-    }
-
-    CurrentWorldScope current(*m.world);
-    m.texts = GameTexts::Load(m.assets / "data" / "texts.json");
-    RegisterGameScenes(*m.world, m.texts);
-    m.world->LoadSceneNow(kStartupScene);
-
-    const int frameRate = static_cast<int>(m.settings.GetInt("frame_rate", 60));
-    const double frameSeconds = frameRate > 0 ? 1.0 / frameRate : 0.0;
-    const Uint64 frequency = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
-    bool first = true;
-    bool firstFrameReported = false;
-    while (true) {
-        m.input->BeginFrame();
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) m.HandleEvent(e);
-        double dt = options.fixedDt;
-        if (dt <= 0) {
-            const Uint64 now = SDL_GetPerformanceCounter();
-            dt = first ? frameSeconds : static_cast<double>(now - last) / frequency;
-            dt = std::min(dt, kMaxFrameSeconds);
-            last = now;
-        }
-        first = false;
-        // The frame's game time is known before it runs: the script acts at it.
-        const double frameTime =
-            m.world->Time().FramesBegun() == 0 ? 0 : m.world->Time().Time() + dt;
-        m.FeedScript(frameTime);
-        if (g_StopSignal) m.world->RequestQuit();
-
-        m.world->RunFrame(dt);
-        if (m.audio) m.audio->Update(static_cast<float>(dt));
-        const double now = m.world->Time().Time();
-        if (m.fixedClock) {
-            m.fixedClock->Set(m.fixedClockStart +
-                              static_cast<int64_t>(now * WallClock::TicksPerSecond));
-        }
-        m.TakeDueCaptures(now);
-        if (!options.headless) {
-            m.target->Present();
-            // Hold the frame rate when vsync does not (the distance counts per frame).
-            if (frameSeconds > 0) {
-                const Uint64 due = last + static_cast<Uint64>(frameSeconds * frequency);
-                while (true) {
-                    const Uint64 t = SDL_GetPerformanceCounter();
-                    if (t >= due) break;
-                    const double left = static_cast<double>(due - t) / frequency;
-                    if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000));
-                }
-            }
-        }
-        if (!firstFrameReported && m.render && m.render->DrawCount() > 0) {
-            firstFrameReported = true;
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - g_ProcessStart);
-            Log::Info("First frame drawn " + std::to_string(ms.count()) + " ms after start");
-        }
-        if (options.quitAfter && now + GameTime::Epsilon >= *options.quitAfter) {
-            m.world->RequestQuit();
-        }
-        if (m.world->QuitRequested()) break;
-    }
-    Log::Info("Quitting");
-    m.world->Quit();
-    return 0;
+void Application::Impl::ReportFirstFrame() {
+    if (firstFrameReported || !render || render->DrawCount() == 0) return;
+    firstFrameReported = true;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - g_ProcessStart);
+    Log::Info("First frame drawn " + std::to_string(ms.count()) + " ms after start");
 }

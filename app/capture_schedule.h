@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "app/launch_options.h"
+
+namespace platform {
+class RenderSystem;
+class RenderTarget;
+class World;
+}  // namespace platform
+
+/// The screenshots and UI dumps a run was asked for, each written once its moment has come.
+class CaptureSchedule {
+public:
+    /// Takes the requests in any order.
+    CaptureSchedule(std::vector<TimedPath> screenshots, std::vector<TimedPath> dumps);
+
+    /// After a frame that ended at `now` (seconds of game time): draws that frame once if a due
+    /// screenshot needs it, saves the due screenshots (when there is a target) and writes the
+    /// due dumps at the target's size, else at `width` x `height`.
+    void TakeDue(double now, const platform::World& world, platform::RenderSystem* render,
+                 const platform::RenderTarget* target, int width, int height);
+
+private:
+    std::vector<TimedPath> m_Shots;
+    std::vector<TimedPath> m_Dumps;
+    size_t m_NextShot = 0;
+    size_t m_NextDump = 0;
+};
