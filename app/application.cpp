@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <optional>
 #include <system_error>
 
@@ -215,19 +214,20 @@ void Application::Impl::OpenDevices() {
 void Application::Impl::StartClock() {
     // QA runs may fix the wall clock, so that two runs leave the same profile; it then follows
     // game time (RunFrame).
-    const std::string clockStart = settings.GetString("clock.start");
-    TimeOfDay start;
-    if (!clockStart.empty() &&
-        std::sscanf(clockStart.c_str(), "%d-%d-%dT%d:%d:%d", &start.year, &start.month, &start.day,
-                    &start.hour, &start.minute, &start.second) == 6) {
-        fixedClockStart = WallClock::ToTicks(start);
-        auto manual = std::make_unique<ManualWallClock>(fixedClockStart);
-        fixedClock = manual.get();
-        clock = std::move(manual);
-    } else {
-        if (!clockStart.empty()) Log::Warning("clock.start '" + clockStart + "' is not a date");
-        clock = std::make_unique<SystemWallClock>();
+    const std::string text = settings.GetString("clock.start");
+    if (!text.empty()) {
+        if (const std::optional<TimeOfDay> start = ParseClockStart(text)) {
+            fixedClockStart = WallClock::ToTicks(*start);
+            auto manual = std::make_unique<ManualWallClock>(fixedClockStart);
+            fixedClock = manual.get();
+            clock = std::move(manual);
+            return;
+        }
+        Log::Warning(
+            "clock.start '" + text +
+            "' is not a date and time such as 2026-12-22 19:30:05; the real clock is used");
     }
+    clock = std::make_unique<SystemWallClock>();
 }
 
 void Application::Impl::MakeWorld() {

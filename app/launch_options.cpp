@@ -221,6 +221,12 @@ void ApplyValue(const FlagInfo& flag, std::string_view value, ParseResult& resul
     }
 }
 
+int DaysInMonth(int year, int month) {
+    constexpr std::array<int, 12> kDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[static_cast<size_t>(month - 1)];
+}
+
 }  // namespace
 
 ParseResult ParseLaunchOptions(int argc, const char* const* argv) {
@@ -341,4 +347,34 @@ Example run:
   starfloe --headless --seed 7 --script menu.txt --screenshot 5:out/menu.png \
            --dump-ui 5:out/menu.json --quit-after 6
 )";
+}
+
+std::optional<platform::TimeOfDay> ParseClockStart(std::string_view text) {
+    // Year, month, day, hour, minute, second; the date and the time of day are apart by a space
+    // (as people write it) or a 'T' (ISO 8601).
+    constexpr std::array<std::string_view, 5> kSeparators{"-", "-", " T", ":", ":"};
+    std::array<int, 6> n{};
+    for (size_t i = 0; i < n.size(); ++i) {
+        const size_t maxDigits = i == 0 ? 4 : 2;
+        size_t digits = 0;
+        while (digits < text.size() && digits < maxDigits && text[digits] >= '0' &&
+               text[digits] <= '9') {
+            ++digits;
+        }
+        if (digits == 0 || (i == 0 && digits < 4)) return std::nullopt;
+        std::from_chars(text.data(), text.data() + digits, n[i]);
+        text.remove_prefix(digits);
+        if (i < kSeparators.size()) {
+            if (text.empty() || kSeparators[i].find(text.front()) == std::string_view::npos) {
+                return std::nullopt;
+            }
+            text.remove_prefix(1);
+        }
+    }
+    const auto [year, month, day, hour, minute, second] = n;
+    if (!text.empty() || year < 1 || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonth(year, month) || hour > 23 || minute > 59 || second > 59) {
+        return std::nullopt;
+    }
+    return platform::TimeOfDay{year, month, day, hour, minute, second, 0};
 }

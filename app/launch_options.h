@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/time/wall_clock.h"
 
 /// A file to write at a moment of game time (a screenshot or a UI dump).
 struct TimedPath {
@@ -62,3 +65,8 @@ ParseResult ParseLaunchOptions(int argc, const char* const* argv);
 /// The --help text: every flag with its argument, meaning, default, and an example of a script
 /// file.
 std::string LaunchOptionsHelp();
+
+/// The wall-clock time a QA run starts from (the `clock.start` setting): the whole text is a date
+/// and a time of day, "2026-12-22 19:30:05" or "2026-12-22T19:30:05", of a real day; anything
+/// else gives nothing.
+std::optional<platform::TimeOfDay> ParseClockStart(std::string_view text);

@@ -211,4 +211,42 @@ TEST(LaunchOptions, HelpDocumentsEveryFlagAndAScriptThatParses) {
     EXPECT_EQ(script.events.back().text, "Pingu");
 }
 
+TEST(ClockStart, TakesTheDateWithASpaceOrATBeforeTheTime) {
+    const platform::TimeOfDay readme{2026, 12, 22, 19, 30, 5, 0};
+    EXPECT_EQ(ParseClockStart("2026-12-22 19:30:05"), readme);
+    EXPECT_EQ(ParseClockStart("2026-12-22T19:30:05"), readme);
+    EXPECT_EQ(ParseClockStart("2028-02-29 00:00:00"), (platform::TimeOfDay{2028, 2, 29}));
+    EXPECT_EQ(ParseClockStart("2026-1-5T9:05:00"), (platform::TimeOfDay{2026, 1, 5, 9, 5}));
+}
+
+TEST(ClockStart, AnythingButAWholeRealDateAndTimeGivesNothing) {
+    for (const char* text : {"",
+                             "2026-12-22",
+                             "2026-12-22 19:30",
+                             "19:30:05",
+                             "2026-12-22  19:30:05",
+                             "2026-12-22t19:30:05",
+                             "2026-12-22_19:30:05",
+                             " 2026-12-22 19:30:05",
+                             "2026-12-22 19:30:05 ",
+                             "2026-12-22 19:30:05Z",
+                             "2026-12-22 19:30:05.5",
+                             "26-12-22 19:30:05",
+                             "20261-12-22 19:30:05",
+                             "2026/12/22 19:30:05",
+                             "2026-13-01 00:00:00",
+                             "2026-00-01 00:00:00",
+                             "2026-02-29 00:00:00",
+                             "2026-04-31 00:00:00",
+                             "2026-12-00 00:00:00",
+                             "2026-12-22 24:00:00",
+                             "2026-12-22 19:60:05",
+                             "2026-12-22 19:30:60",
+                             "2026-12-22 -1:30:05",
+                             "0000-01-01 00:00:00",
+                             "tomorrow"}) {
+        EXPECT_EQ(ParseClockStart(text), std::nullopt) << "'" << text << "'";
+    }
+}
+
 }  // namespace

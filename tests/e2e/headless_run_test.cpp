@@ -94,6 +94,28 @@ TEST_F(HeadlessRun, SameFlagsGiveTheSameDumpsAndProfile) {
     EXPECT_EQ(profiles[0], profiles[1]);
 }
 
+TEST_F(HeadlessRun, TheClockStartsWhereTheReadmeSaysAndABadStartIsReportedOnce) {
+    const fs::path data = dir.path / "data";
+    RunResult run = RunGame(
+        "--headless --quit-after 1 '--set=clock.start=2026-11-03 07:08:09' "
+        "--data-dir " +
+        data.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(StoredProfile(data).find(R"("day":3,"hour":7,"minute":8,"second":9})"),
+              std::string::npos)
+        << StoredProfile(data);
+
+    run = RunGame("--headless --quit-after 1 --set clock.start=2026-11-31T07:08:09 --data-dir " +
+                  (dir.path / "other").string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    size_t lines = 0;
+    for (size_t at = run.output.find("clock.start"); at != std::string::npos;
+         at = run.output.find("clock.start", run.output.find('\n', at))) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1u) << run.output;
+}
+
 TEST_F(HeadlessRun, BadFlagsStopAScriptedRunWithAClearMessage) {
     RunResult run = RunGame("--headless --quit-after soon --bogus");
     EXPECT_EQ(run.exitCode, 2);
