@@ -8,6 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/synth/sound.h"
+#include "tools/synth/sounds_file.h"
+#include "tools/synth/wav.h"
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -1,0 +1,23 @@
+#pragma once
+
+// Reading the designer's parameter file, assets/audio/sounds.json, into sounds.
+
+#include <cstddef>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "tools/synth/sound.h"
+
+namespace synth {
+
+/// Frequency in Hz of a note name such as "A4", "C#3" or "Bb5" (A4 = 440 Hz).
+std::optional<double> NoteFrequency(std::string_view name);
+/// Reads the sound at `index` of the file's list; throws Error, naming the place, on a mistake.
+Sound ParseSound(const nlohmann::json& json, std::size_t index);
+/// Reads and parses a parameter file: {"sounds": [ ... ]}. Throws Error on the first mistake.
+std::vector<Sound> LoadSounds(const std::filesystem::path& file);
+
+}  // namespace synth
