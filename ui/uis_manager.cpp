@@ -84,6 +84,12 @@ platform::Task UIsManager::ProcessScreen(std::string screenName) {
                                previous->Name());
         previous->SetActive(true);
         targetScreen = previous;
+        // Staying is no switch: no messages (a sliding screen would slide itself away), and the
+        // main menu, which switched its buttons off before asking, gets them back as in Back().
+        if (previous->Name() == Screens::main) {
+            if (MainMenu* menu = MainMenu::Instance()) menu->ChangeButtonStatus(true);
+        }
+        co_return;
     }
     if (!previousScreen) {
         co_await platform::NextFrame{};

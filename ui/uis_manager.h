@@ -54,7 +54,8 @@ public:
     void StartGame();
     /// Asks for a switch to the named screen; the current one is ignored.
     void DisplayScreen(const std::string& screenName);
-    /// The switch itself.
+    /// The switch itself. A name that matches no screen keeps the previous screen, sends no
+    /// messages and, on the main menu, switches its buttons back on.
     platform::Task ProcessScreen(std::string screenName);
     /// The scene change and the named messages at the end of a switch.
     void CheckScreenAnimation(platform::GameObject* target, platform::GameObject* prevScreen);

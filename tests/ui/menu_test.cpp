@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "app/sound_manager.h"
 #include "app/user_profile.h"
@@ -96,6 +97,58 @@ TEST_F(MenuTest, AnUnknownScreenBringsThePreviousOneBack) {
     RunUntil(Now() + 0.1);
     EXPECT_EQ(Current(), Screens::main);
     EXPECT_TRUE(log.Contains("Shop"));
+}
+
+// The shop, quests, leaderboard and bag are still to come: every way to them switches the menu's
+// buttons off before asking, and finding no screen must switch them back on.
+TEST_F(MenuTest, TapsTowardsScreensStillToComeLeaveEveryButtonUsable) {
+    RunUntil(6);
+    ASSERT_EQ(Current(), Screens::main);
+    MainMenu* menu = MainMenu::Instance();
+    TopBar* bar = TopBar::Instance();
+    ASSERT_NE(bar, nullptr);
+    const std::vector<platform::Button*> everyButton{
+        menu->btnGo,  menu->btnShop,    menu->btnQuest,   menu->btnRank,
+        menu->btnBag, bar->btnSettings, bar->btnShopGold, bar->btnShopDiamond};
+    // A press and a release at the button's middle, then frames without input.
+    auto tap = [&](const platform::Button& button, int framesAfter) {
+        const platform::Vector2 at =
+            button.Object().GetComponent<platform::RectTransform>()->ScreenRect().Center();
+        PointerFrame(SDL_MOUSEBUTTONDOWN, at.x, at.y);
+        PointerFrame(SDL_MOUSEBUTTONUP, at.x, at.y);
+        InputFrames(framesAfter);
+    };
+    for (platform::Button* button : {menu->btnShop, menu->btnQuest, menu->btnRank, menu->btnBag,
+                                     menu->btnPenguin, bar->btnShopGold, bar->btnShopDiamond}) {
+        SCOPED_TRACE(button->Object().Name());
+        tap(*button, 0);
+        EXPECT_EQ(Current(), "") << "the tap asked for no switch";
+        InputFrames(6);
+        EXPECT_EQ(Current(), Screens::main);
+        EXPECT_TRUE(Active(Screens::main));
+        EXPECT_TRUE(Active(Screens::topBar));
+        for (const platform::Button* b : everyButton) {
+            EXPECT_TRUE(b->IsInteractable()) << b->Object().Name();
+        }
+    }
+
+    // Then the settings open and close, and Go still starts a run.
+    DialogueManager* dialogues = DialogueManager::Instance();
+    tap(*bar->btnSettings, 36);
+    ASSERT_TRUE(dialogues->CheckEnableDialogue(DialogueString::settingDlg));
+    EXPECT_FALSE(menu->btnGo->IsInteractable());
+    platform::Button* close = nullptr;
+    for (platform::Button* b : world.FindComponents<platform::Button>()) {
+        const std::string path = b->Object().Path();
+        if (path.find(DialogueString::settingDlg) != path.npos && b->Object().Name() == "btnClose")
+            close = b;
+    }
+    ASSERT_NE(close, nullptr);
+    tap(*close, 36);
+    EXPECT_FALSE(dialogues->CheckEnableDialogue(DialogueString::settingDlg));
+    tap(*menu->btnGo, 6);
+    EXPECT_EQ(Current(), Screens::gamePlay);
+    EXPECT_EQ(world.ActiveSceneIndex(), kRunScene);
 }
 
 TEST_F(MenuTest, GoingToTheRunAndBackLoadsTheScenesAroundTheMessages) {
