@@ -80,6 +80,12 @@ TEST_P(SpawnWaitTest, WaitAfterAReleaseFollowsItsKindAndLevel) {
     }
 }
 
+namespace {
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(
     Table, SpawnWaitTest,
     ::testing::Values(
@@ -151,6 +157,12 @@ TEST_P(WaveTransitionTest, WavesMoveOnWithABonusUntilTheSecondToLastEntryWhichLa
         ExpectGap(Gaps()[2], 0.5 + 0.5 / 4.5 + 1, 0.5 + 0.5 / 4.5 + 1, "wave 2, first gap");
     }
 }
+
+namespace {
+void PrintTo(const TransitionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WaveTransitionTest,

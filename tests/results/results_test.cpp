@@ -81,8 +81,16 @@ TEST_P(TallyTest, CountsUpRecordsTheDistanceAndPaysOnceAndAtOnce) {
     EXPECT_EQ(ads->VisibleBanner(), nullptr);
 }
 
+void PrintTo(const TallyCase& c, std::ostream* os) {
+    *os << c.fishChangeValue << " fish a gold: " << c.fromFish << " gold from fish, total "
+        << c.total;
+}
+
 INSTANTIATE_TEST_SUITE_P(FishToGold, TallyTest,
-                         ::testing::Values(TallyCase{1, 12, 49}, TallyCase{5, 2, 39}));
+                         ::testing::Values(TallyCase{1, 12, 49}, TallyCase{5, 2, 39}),
+                         [](const auto& info) {
+                             return "FishAGold" + std::to_string(info.param.fishChangeValue);
+                         });
 
 TEST_F(ResultsTest, DoublingOnceShowsAndPaysTwiceTheTotal) {
     PlayCalmly();

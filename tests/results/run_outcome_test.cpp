@@ -245,6 +245,10 @@ TEST_P(OneOutcomePerRun, CountsThePaysAndShowsTheTallyOnce) {
     EXPECT_EQ(stored.value("user_Gold", -1), goldBefore + c.paidTotals * kTotal);
 }
 
+void PrintTo(const OutcomeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, OneOutcomePerRun, ::testing::ValuesIn(kOutcomes),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -321,6 +325,10 @@ TEST_P(BackKeyInTheRun, HasOneMeaningInEachState) {
     if (c.pausedAfter) {
         EXPECT_FLOAT_EQ(game->GetSpeed(), 0);
     }
+}
+
+void PrintTo(const BackKeyCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(States, BackKeyInTheRun, ::testing::ValuesIn(kBackKeys),

@@ -83,6 +83,10 @@ TEST_P(AfterAnInterruption, ThePressThatFollowsStartsWithoutAJump) {
     EXPECT_NEAR(X(), before + 30.0f / 50, 0.05f);
 }
 
+void PrintTo(const Interruption& c, std::ostream* os) {
+    *os << c.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Drags, AfterAnInterruption, ::testing::ValuesIn(kInterruptions),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -86,7 +86,8 @@ TEST_P(DistanceAtFrameRate, IsTwelveMetresASecondOfGameTime) {
     EXPECT_EQ(hud->distance - before, 480);
 }
 
-INSTANTIATE_TEST_SUITE_P(FramesPerSecond, DistanceAtFrameRate, ::testing::Values(30, 60, 120, 144));
+INSTANTIATE_TEST_SUITE_P(FramesPerSecond, DistanceAtFrameRate, ::testing::Values(30, 60, 120, 144),
+                         [](const auto& info) { return "Fps" + std::to_string(info.param); });
 
 TEST_F(RunControllerTest, HitOpensTheOfferHalfASecondLaterAndFreezesTheWorld) {
     StartCalmRun();

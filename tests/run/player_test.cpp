@@ -238,6 +238,11 @@ TEST_P(RunOutfitTest, DrawsTheSpriteNamedAfterEachEquippedId) {
     }
 }
 
+void PrintTo(const OutfitCase& c, std::ostream* os) {
+    *os << "gender " << c.gender << ", " << c.surf << ", head '" << c.head << "', scarf '"
+        << c.scarf << "'";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Outfits, RunOutfitTest,
     ::testing::Values(OutfitCase{0, "surf_default", "", "", "surf_default", "", ""},
@@ -246,6 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OutfitCase{0, "surf_diamond_5", "Head_Crown", "scarf_nope", "surf_diamond_5",
                                  "", ""},
                       OutfitCase{1, "surf_gold_99", "head_wizard", "scarf_star", "", "head_wizard",
-                                 "scarf_star"}));
+                                 "scarf_star"}),
+    [](const auto& info) {
+        return "Gender" + std::to_string(info.param.gender) + "_" + info.param.surf;
+    });
 
 }  // namespace

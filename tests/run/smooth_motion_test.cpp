@@ -88,6 +88,7 @@ TEST_P(SmoothMotion, EverythingThatMovesAdvancesEveryFrameAndNeverStepsBack) {
     EXPECT_GT(compared, GetParam() / 4) << "too few falling things to judge";
 }
 
-INSTANTIATE_TEST_SUITE_P(FramesPerSecond, SmoothMotion, ::testing::Values(30, 60, 120, 144));
+INSTANTIATE_TEST_SUITE_P(FramesPerSecond, SmoothMotion, ::testing::Values(30, 60, 120, 144),
+                         [](const auto& info) { return "Fps" + std::to_string(info.param); });
 
 }  // namespace
