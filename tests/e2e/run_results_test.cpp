@@ -17,9 +17,10 @@ namespace {
 class RunResults : public testsupport::HeadlessGame {
 protected:
     static constexpr double kGo = 6.0;
-    // Without steering, seed 3's penguin is hit about ten seconds into the run; by 16.9 s the
-    // offer has finished opening.
-    static constexpr double kContinueTap = 17.0;
+    // The penguin flies in for two seconds; left alone, it is hit well within a minute.
+    static constexpr double kFirstLook = kGo + 2;
+    static constexpr double kLastLook = kGo + 60;
+    static constexpr const char* kOffer = "DialogueContinuePlay";
 
     // Each step replays the run from a new profile, so that the games counted by earlier
     // steps bring no interstitial in between.
@@ -45,20 +46,37 @@ protected:
         return profile.is_object() ? profile.value(key, -1) : -1;
     }
     int StoredGold() { return Stored("user_Gold"); }
-    // The game time at which the offer has just opened (to within 0.05 s), found in dumps, or -1.
-    double OfferOpens(const std::string& script, const std::string& settings) {
+    // The first of the moments `from`, `from + step`, ... up to `to` whose dump shows
+    // `dialogue`, or -1; one replay of `script`.
+    double FirstShowing(const std::string& script, const std::string& settings,
+                        const char* dialogue, double from, double to, double step) {
+        const int last = static_cast<int>(std::lround((to - from) / step));
+        auto name = [](int i) { return "look" + std::to_string(i) + ".json"; };
         std::string dumps;
-        for (int i = 0; i <= 60; ++i) {
-            dumps += Dump(15 + 0.05 * i, ("o" + std::to_string(i) + ".json").c_str()) + " ";
+        for (int i = 0; i <= last; ++i) {
+            std::filesystem::remove(dir.path / name(i));
+            dumps += Dump(from + step * i, name(i).c_str()) + " ";
         }
-        Replay(script, settings + dumps, 18.05);
-        for (int i = 0; i <= 60; ++i) {
-            if (Open(Load(("o" + std::to_string(i) + ".json").c_str()), "DialogueContinuePlay")) {
-                return 15 + 0.05 * i;
-            }
+        Replay(script, settings + dumps, to + 0.05);
+        for (int i = 0; i <= last; ++i) {
+            if (Open(Load(name(i).c_str()), dialogue)) return from + step * i;
         }
         return -1;
     }
+    // The game time at which the offer has just opened (to within 0.05 s), or -1: a look every
+    // half second of the run, then every 0.05 s over the half second before the first sight.
+    double OfferOpens(const std::string& script, const std::string& settings) {
+        const double seen = FirstShowing(script, settings, kOffer, kFirstLook, kLastLook, 0.5);
+        if (seen < 0) return -1;
+        return FirstShowing(script, settings, kOffer, seen - 0.45, seen, 0.05);
+    }
+    // The continue button of the offer that opened at `opened`, once it has finished opening.
+    std::optional<json> ContinueButton(const std::string& script, const std::string& settings,
+                                       double opened) {
+        Replay(script, settings + Dump(opened + 0.8, "offer.json"), opened + 0.85);
+        return Find(Load("offer.json"), "btnContinue");
+    }
+    static std::string At(double seconds) { return std::to_string(seconds); }
     static double Distance(const json& dump) {
         const auto label = Find(dump, "GamePlay/distance/txtValue");
         return label ? std::stod(label->value("text", "-1")) : -1;
@@ -70,14 +88,17 @@ protected:
 TEST_F(RunResults, WatchedRevivalThenAHitWithinTenSecondsThenDoubledGoldGoesHome) {
     const std::string go = Go();
     const std::string watch = "--set ads.sim.viewer=watch ";
-    Replay(go, watch + Dump(16.9, "offer.json"), 16.95);
-    const auto offer = Find(Load("offer.json"), "btnContinue");
-    ASSERT_TRUE(offer.has_value()) << "the penguin was not hit in time";
-    std::string script = go + TapLine(kContinueTap, *offer);
+    const double opened = OfferOpens(go, watch);
+    ASSERT_GT(opened, 0) << "the penguin was not hit";
+    const auto offer = ContinueButton(go, watch, opened);
+    ASSERT_TRUE(offer.has_value());
+    const double tap = opened + 1;
+    std::string script = go + TapLine(tap, *offer);
 
     // Revived when the advertisement closes, and shielded for three seconds; then a look at
     // what falls toward it.
-    Replay(script, watch + Dump(26.0, "revived.json"), 26.1);
+    const double look = tap + 9;
+    Replay(script, watch + Dump(look, "revived.json"), look + 0.1);
     const json revived = Load("revived.json");
     EXPECT_FALSE(Open(revived, "DialogueContinuePlay"));
     const auto board = Find(revived, "Surf");
@@ -93,18 +114,18 @@ TEST_F(RunResults, WatchedRevivalThenAHitWithinTenSecondsThenDoubledGoldGoesHome
     }
     ASSERT_TRUE(target.has_value()) << "nothing falls toward the penguin";
     // Steer under it and wait: a hit within ten seconds of the revival ends the run at once.
-    script += "26.1 down " + std::to_string(penguin[0].get<double>()) + " 760\n" + "26.3 move " +
-              std::to_string((*target)[0].get<double>()) + " 760\n";
+    script += At(look + 0.1) + " down " + At(penguin[0].get<double>()) + " 760\n" + At(look + 0.3) +
+              " move " + At((*target)[0].get<double>()) + " 760\n";
     std::string dumps;
     for (int i = 0; i < 24; ++i) {
-        dumps += Dump(27 + 0.25 * i, ("t" + std::to_string(i) + ".json").c_str()) + " ";
+        dumps += Dump(look + 1 + 0.25 * i, ("t" + std::to_string(i) + ".json").c_str()) + " ";
     }
-    Replay(script, watch + dumps, 33.1);
+    Replay(script, watch + dumps, look + 7.1);
     double over = -1;
     for (int i = 0; i < 24 && over < 0; ++i) {
         const json t = Load(("t" + std::to_string(i) + ".json").c_str());
-        EXPECT_FALSE(Open(t, "DialogueContinuePlay")) << "no offer within ten seconds";
-        if (Open(t, "DialogueGameOver")) over = 27 + 0.25 * i;
+        EXPECT_FALSE(Open(t, kOffer)) << "no offer within ten seconds";
+        if (Open(t, "DialogueGameOver")) over = look + 1 + 0.25 * i;
     }
     ASSERT_GT(over, 0) << "the steered penguin was not hit";
 
@@ -127,20 +148,22 @@ TEST_F(RunResults, WatchedRevivalThenAHitWithinTenSecondsThenDoubledGoldGoesHome
 TEST_F(RunResults, ClosingTheAdvertisementEarlyEndsTheRun) {
     const std::string go = Go();
     const std::string early = "--set ads.sim.viewer=close_early --set ads.sim.close_after=1 ";
-    Replay(go, early + Dump(16.9, "offer.json"), 16.95);
-    const auto offer = Find(Load("offer.json"), "btnContinue");
+    const double opened = OfferOpens(go, early);
+    ASSERT_GT(opened, 0) << "the penguin was not hit";
+    const auto offer = ContinueButton(go, early, opened);
     ASSERT_TRUE(offer.has_value());
-    Replay(go + TapLine(kContinueTap, *offer), early + Dump(19.5, "after.json"), 19.6);
+    const double tap = opened + 1;
+    Replay(go + TapLine(tap, *offer), early + Dump(tap + 2.5, "after.json"), tap + 2.6);
     const json after = Load("after.json");
     EXPECT_TRUE(Open(after, "DialogueGameOver"));
-    EXPECT_FALSE(Open(after, "DialogueContinuePlay"));
+    EXPECT_FALSE(Open(after, kOffer));
 }
 
 TEST_F(RunResults, ATapOnContinueJustAfterTheCountdownEndedCountsTheGameOnce) {
     const std::string go = Go();
     const std::string noFill = "--set ads.sim.fill=false ";
     const double opened = OfferOpens(go, noFill);
-    ASSERT_GT(opened, 0) << "the penguin was not hit in time";
+    ASSERT_GT(opened, 0) << "the penguin was not hit";
     // The count ends five seconds after the opening; the offer is still closing a little later.
     const double late = opened + 5.1;
     Replay(go, noFill + Dump(late, "closing.json"), late + 0.05);
@@ -149,7 +172,7 @@ TEST_F(RunResults, ATapOnContinueJustAfterTheCountdownEndedCountsTheGameOnce) {
     Replay(go + TapLine(late, *button), noFill + Dump(late + 3, "after.json"), late + 3.1);
     const json after = Load("after.json");
     EXPECT_TRUE(Open(after, "DialogueGameOver"));
-    EXPECT_FALSE(Open(after, "DialogueContinuePlay"));
+    EXPECT_FALSE(Open(after, kOffer));
     EXPECT_EQ(Stored("gamePlayed"), 1);  // saved by the quit
 }
 
@@ -157,9 +180,8 @@ TEST_F(RunResults, TheBackKeyDuringTheRevivalAdvertisementIsTheAdvertisements) {
     const std::string go = Go();
     const std::string watch = "--set ads.sim.viewer=watch ";
     const double opened = OfferOpens(go, watch);
-    ASSERT_GT(opened, 0) << "the penguin was not hit in time";
-    Replay(go, watch + Dump(opened + 0.8, "offer.json"), opened + 0.85);
-    const auto button = Find(Load("offer.json"), "btnContinue");
+    ASSERT_GT(opened, 0) << "the penguin was not hit";
+    const auto button = ContinueButton(go, watch, opened);
     ASSERT_TRUE(button.has_value());
     // The advertisement shows for five seconds from the tap; the key comes in the middle.
     const std::string script =
@@ -167,7 +189,7 @@ TEST_F(RunResults, TheBackKeyDuringTheRevivalAdvertisementIsTheAdvertisements) {
     Replay(script, watch + Dump(opened + 8, "revived.json") + " " + Dump(opened + 9, "later.json"),
            opened + 9.1);
     const json revived = Load("revived.json");
-    for (const char* dialogue : {"DialoguePause", "DialogueContinuePlay", "DialogueGameOver"}) {
+    for (const char* dialogue : {"DialoguePause", kOffer, "DialogueGameOver"}) {
         EXPECT_FALSE(Open(revived, dialogue)) << dialogue;
     }
     EXPECT_TRUE(Find(revived, "Surf").has_value());
