@@ -9,7 +9,6 @@
 #include <string_view>
 #include <thread>
 #include <type_traits>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -110,13 +109,13 @@ public:
     /// The stored single T while it lives, without a lookup.
     template <class T>
     T* StoredInstance() const {
-        const auto it = m_Instances.find(std::type_index(typeid(T)));
+        const auto it = m_Instances.find(TypeKey<T>());
         return it == m_Instances.end() ? nullptr : static_cast<T*>(it->second.Get());
     }
     /// Stores `instance` as the single T of this world (null forgets it).
     template <class T>
     void SetInstance(T* instance) {
-        m_Instances[std::type_index(typeid(T))] = Ref<Component>(instance);
+        m_Instances[TypeKey<T>()] = Ref<Component>(instance);
     }
     /// Every live component of type T on objects active in the hierarchy, in lookup order.
     template <class T>
@@ -281,7 +280,13 @@ private:
     std::vector<Ref<GameObject>> m_DestroyQueue;
     std::vector<std::unique_ptr<WorldSystem>> m_Systems;
     // The single instances, by type (see Instance).
-    std::unordered_map<std::type_index, Ref<Component>> m_Instances;
+    std::unordered_map<const void*, Ref<Component>> m_Instances;
+    // One address per type: a cheaper key than hashing the type's name every frame.
+    template <class T>
+    static const void* TypeKey() {
+        static char key;  // non-const: never merged with another type's
+        return &key;
+    }
     std::map<int, SceneBuilder> m_Scenes;
     std::map<std::string, TemplateBuilder, std::less<>> m_Templates;
     double m_PhysicsAccumulator = 0;
