@@ -13,6 +13,7 @@
 #include "app/current_world.h"
 #include "app/frame_pacer.h"
 #include "app/game_scenes.h"
+#include "app/game_settings.h"
 #include "app/script_player.h"
 #include "platform/audio/audio_device.h"
 #include "platform/device/device_info.h"
@@ -84,7 +85,7 @@ struct Application::Impl {
     void RunFrame(double dt);
     void HandleEvent(const SDL_Event& e);
     void ReportFirstFrame();
-    int FrameRate() const { return static_cast<int>(settings.GetInt("frame_rate", 60)); }
+    int FrameRate() const { return static_cast<int>(settings.Get(game_settings::kFrameRate)); }
 };
 
 Application::Application(LaunchOptions options) : m_Impl(std::make_unique<Impl>()) {
@@ -198,8 +199,8 @@ void Application::Impl::ReadSettings() {
 void Application::Impl::OpenDevices() {
     store = dataDir.empty() ? KeyValueStore::OpenInMemory()
                             : KeyValueStore::Open(dataDir / "starfloe.db");
-    device = std::make_unique<DeviceInfo>(
-        dataDir, settings.GetString("app.id", "com.starfloe.game"), options.headless);
+    device = std::make_unique<DeviceInfo>(dataDir, settings.Get(game_settings::kAppId),
+                                          options.headless);
     audio = AudioDevice::Open();
     if (audio) audio->LoadFolder(assets / "audio");
 
@@ -214,7 +215,7 @@ void Application::Impl::OpenDevices() {
 void Application::Impl::StartClock() {
     // QA runs may fix the wall clock, so that two runs leave the same profile; it then follows
     // game time (RunFrame).
-    const std::string text = settings.GetString("clock.start");
+    const std::string text = settings.Get(game_settings::kClockStart);
     if (!text.empty()) {
         if (const std::optional<TimeOfDay> start = ParseClockStart(text)) {
             fixedClockStart = WallClock::ToTicks(*start);
@@ -251,10 +252,8 @@ void Application::Impl::MakeWorld() {
     RenderSystem::Def draw;
     draw.renderer = target->Renderer();
     draw.spritesFolder = assets / "sprites";
-    draw.regularFont =
-        settings.GetString("font.regular", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    draw.boldFont =
-        settings.GetString("font.bold", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    draw.regularFont = settings.Get(game_settings::kFontRegular);
+    draw.boldFont = settings.Get(game_settings::kFontBold);
     render = &world->AddSystem(std::make_unique<RenderSystem>(*world, draw));
     render->SetOutputSize(target->PixelWidth(), target->PixelHeight());
     // A window shows every frame; a headless run draws only the frames it saves.

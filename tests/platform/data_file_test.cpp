@@ -25,6 +25,10 @@ constexpr DataFileDef kPlain{.reader = "Waves", .fallback = "the built-in waves 
 constexpr DataFileDef kOptional{.reader = "Settings", .fallback = "kept", .optional = true};
 constexpr DataFileDef kComments{.reader = "Settings", .fallback = "kept", .comments = true};
 
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DataFile : public ::testing::TestWithParam<FileCase> {
 protected:
     testsupport::QuietLog quiet;
