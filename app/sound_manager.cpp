@@ -9,7 +9,6 @@
 #include "platform/scene/world.h"
 #include "platform/tween/tween_manager.h"
 
-
 namespace {
 constexpr double kFadeSeconds = 1.0;
 }

@@ -15,7 +15,6 @@
 #include "platform/time/wall_clock.h"
 #include "ui/top_bar.h"
 
-
 namespace {
 
 constexpr double kMenuSceneDelay = 2.0;
