@@ -58,6 +58,13 @@ bool Velo_Admob::InterstitialOnScreen() const {
     return interstitial && interstitial->IsShowing();
 }
 
+void Velo_Admob::ClearRewardFlags() {
+    viewAds = false;
+    x2Gold = false;
+    rewarded = false;
+    revivalAds = false;
+}
+
 bool Velo_Admob::RewardedLoaded() const {
     return rewardedAd && rewardedAd->IsLoaded();
 }
@@ -226,10 +233,7 @@ void Velo_Admob::HandleRewardedAdFailedToShow(const std::string& message) {
     if (revivalAds) EndRun();
     // Nothing is on screen to close, so the request that failed is over: a later failure of
     // another request must not be taken for this one.
-    viewAds = false;
-    x2Gold = false;
-    rewarded = false;
-    revivalAds = false;
+    ClearRewardFlags();
     Log::Info("HandleRewardedAdFailedToShow event received with message: " + message);
 }
 
@@ -254,10 +258,7 @@ void Velo_Admob::HandleRewardedAdClosed() {
     } else if (revivalAds) {
         EndRun();
     }
-    viewAds = false;
-    x2Gold = false;
-    rewarded = false;
-    revivalAds = false;
+    ClearRewardFlags();
     Log::Info("HandleRewardedAdClosed event received");
     // Replaces the handle that is calling us; nothing of it is touched after this.
     CreateAndLoadRewardedAd();

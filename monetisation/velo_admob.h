@@ -101,4 +101,6 @@ private:
     std::string Setting(const platform::SettingKey<const char*>& key) const;
     bool RewardedLoaded() const;
     bool InterstitialOnScreen() const;
+    // The request of the rewarded advertisement is over: none of its purposes is pending.
+    void ClearRewardFlags();
 };

@@ -72,8 +72,7 @@ void DialogGameOver::OnDisable() {
     EnableButtons(true);
     // The count of this opening stops with it.
     if (auto* tweens = GetWorld().GetSystem<platform::TweenManager>()) {
-        for (platform::TextLabel* label :
-             {m_TxtGold, m_TxtFish, m_TxtTotal, m_TxtFToG, m_TxtHighScore}) {
+        for (platform::TextLabel* label : Labels()) {
             if (label) tweens->Kill(label->Object());
         }
     }
@@ -92,8 +91,7 @@ void DialogGameOver::InitInfo() {
     m_Paid = false;
     m_TotalCounting = false;
     m_DoubledEarly = false;
-    for (platform::TextLabel* label :
-         {m_TxtGold, m_TxtFish, m_TxtTotal, m_TxtFToG, m_TxtHighScore}) {
+    for (platform::TextLabel* label : Labels()) {
         if (label) label->SetText("0");
     }
     if (btnDouble) btnDouble->Object().SetActive(true);

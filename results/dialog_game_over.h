@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/scene/component.h"
@@ -65,6 +66,10 @@ protected:
 private:
     void PayOut();
     void EnableButtons(bool enable);
+    // The five labels of the tally.
+    std::array<platform::TextLabel*, 5> Labels() const {
+        return {m_TxtGold, m_TxtFish, m_TxtTotal, m_TxtFToG, m_TxtHighScore};
+    }
 
     // Set by the payout of this opening, so that home and play again pay once between them.
     bool m_Paid = false;

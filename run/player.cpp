@@ -163,7 +163,8 @@ void Player::RotateFollowX(float deltaX) {
 
 void Player::DefaultRotation() {
     // At rest, or on its way there: an idle penguin starts no tween per step.
-    const bool turning = GetWorld().Time().Time() < m_TurnEnds;
+    const Tween* turn = m_Turn.Get();
+    const bool turning = turn && turn->IsActive();
     if (turning ? m_TurnTarget == 0
                 : !m_ThisTransform || m_ThisTransform->localEulerAngles.z == 0) {
         return;
@@ -176,7 +177,6 @@ void Player::TurnTo(float angleZ) {
     if (!tweens || !m_ThisTransform) return;
     const double duration = platform::GameTime::FixedDeltaTime * rotate_Speed;
     m_TurnTarget = angleZ;
-    m_TurnEnds = GetWorld().Time().Time() + duration;
     if (Tween* old = m_Turn.Get()) old->Kill();
     m_Turn = &tweens->Rotate(*m_ThisTransform, {0, 0, angleZ},
                              {.duration = duration, .moveThisFrame = true});

@@ -103,9 +103,8 @@ private:
     platform::Task PlayerRevivalAction();
 
     using Tween = platform::Tween;
-    // The newest turn: its angle and the game time it ends.
+    // The angle of the newest turn.
     float m_TurnTarget = 0;
-    double m_TurnEnds = -1;
     // The eases toward the finger and the turn under way; each step's replaces the last.
     platform::Ref<Tween> m_MoveX, m_MoveY, m_Turn;
     // The finger point the last steering followed.

@@ -111,9 +111,7 @@ Http::~Http() {
 }
 
 HttpWait Http::Get(const HttpRequest& request) {
-    const HttpRequestId id = Start(request, false);
-    Find(id)->forTask = true;
-    return HttpWait(*this, id);
+    return StartForTask(request, false);
 }
 
 HttpWait Http::Get(const std::string& url) {
@@ -123,30 +121,32 @@ HttpWait Http::Get(const std::string& url) {
 }
 
 HttpWait Http::PostForm(const HttpRequest& request) {
-    const HttpRequestId id = Start(request, true);
+    return StartForTask(request, true);
+}
+
+HttpWait Http::StartForTask(const HttpRequest& request, bool post) {
+    const HttpRequestId id = Start(request, post);
     Find(id)->forTask = true;
     return HttpWait(*this, id);
 }
 
 HttpRequestId Http::Get(const HttpRequest& request, HttpCallback onReply, const Component* owner) {
-    if (owner && !owner->Object().ActiveInHierarchy()) {
-        Log::Warning("HTTP GET " + request.url + " not sent: its owner is inactive");
-        return 0;
-    }
-    const HttpRequestId id = Start(request, false);
-    Transfer* t = Find(id);
-    t->onReply = std::move(onReply);
-    t->owner = owner ? &owner->Object() : nullptr;
-    return id;
+    return StartWithCallback(request, false, std::move(onReply), owner);
 }
 
 HttpRequestId Http::PostForm(const HttpRequest& request, HttpCallback onReply,
                              const Component* owner) {
+    return StartWithCallback(request, true, std::move(onReply), owner);
+}
+
+HttpRequestId Http::StartWithCallback(const HttpRequest& request, bool post, HttpCallback onReply,
+                                      const Component* owner) {
     if (owner && !owner->Object().ActiveInHierarchy()) {
-        Log::Warning("HTTP POST " + request.url + " not sent: its owner is inactive");
+        Log::Warning(std::string("HTTP ") + (post ? "POST " : "GET ") + request.url +
+                     " not sent: its owner is inactive");
         return 0;
     }
-    const HttpRequestId id = Start(request, true);
+    const HttpRequestId id = Start(request, post);
     Transfer* t = Find(id);
     t->onReply = std::move(onReply);
     t->owner = owner ? &owner->Object() : nullptr;

@@ -73,6 +73,9 @@ private:
     using Clock = std::chrono::steady_clock;
 
     HttpRequestId Start(const HttpRequest& request, bool post);
+    HttpWait StartForTask(const HttpRequest& request, bool post);
+    HttpRequestId StartWithCallback(const HttpRequest& request, bool post, HttpCallback onReply,
+                                    const Component* owner);
     Transfer* Find(HttpRequestId id) const;
     bool Attach(HttpRequestId id, Task::Handle task);
     HttpReply TakeReply(HttpRequestId id);

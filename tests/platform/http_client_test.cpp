@@ -31,6 +31,20 @@ using namespace std::chrono_literals;
 // comes near it.
 constexpr auto Patience = 10s;
 
+// A socket bound to a free port of 127.0.0.1; `port` gets the port.
+int BindLoopback(uint16_t& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    auto* raw = reinterpret_cast<sockaddr*>(&address);
+    EXPECT_EQ(::bind(fd, raw, size), 0);
+    EXPECT_EQ(::getsockname(fd, raw, &size), 0);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
 // A one-purpose HTTP server on 127.0.0.1 at a free port, on a thread of its own: it reads each
 // request whole, writes it down, and answers as told. Without an answer it holds every
 // connection open and counts the ones the client hangs up.
@@ -51,16 +65,8 @@ public:
     // Answers nothing until `holdUntil` requests are in, then every request.
     explicit LoopbackServer(Answering answering, size_t holdUntil = 1)
         : m_Answering(std::move(answering)), m_HoldUntil(holdUntil) {
-        m_Listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        auto* raw = reinterpret_cast<sockaddr*>(&address);
-        EXPECT_EQ(::bind(m_Listen, raw, size), 0);
+        m_Listen = BindLoopback(m_Port);
         EXPECT_EQ(::listen(m_Listen, 64), 0);
-        EXPECT_EQ(::getsockname(m_Listen, raw, &size), 0);
-        m_Port = ntohs(address.sin_port);
         EXPECT_EQ(::pipe2(m_Wake, O_CLOEXEC), 0);
         m_Thread = std::thread([this] { Run(); });
     }
@@ -205,17 +211,7 @@ private:
 // A port with a socket bound to it that never listens: connecting there is refused.
 class RefusingPort {
 public:
-    RefusingPort() {
-        m_Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        auto* raw = reinterpret_cast<sockaddr*>(&address);
-        EXPECT_EQ(::bind(m_Fd, raw, size), 0);
-        EXPECT_EQ(::getsockname(m_Fd, raw, &size), 0);
-        m_Port = ntohs(address.sin_port);
-    }
+    RefusingPort() { m_Fd = BindLoopback(m_Port); }
     ~RefusingPort() { ::close(m_Fd); }
     RefusingPort(const RefusingPort&) = delete;
     RefusingPort& operator=(const RefusingPort&) = delete;
