@@ -95,10 +95,15 @@ TEST(WallClock, ManualClockMovesOnlyWhenTold) {
 }
 
 TEST(WallClock, SystemClockIsLocalTime) {
+    // The bounds come from the same precise clock: time() reads a coarse one that can still be
+    // in the previous second.
+    const auto unixNow = [] {
+        return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    };
     const SystemWallClock clock;
-    const std::time_t before = std::time(nullptr);
+    const std::time_t before = unixNow();
     const int64_t ticks = clock.NowTicks();
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = unixNow();
     std::tm local{};
     localtime_r(&before, &local);
     const int64_t expected =
