@@ -27,8 +27,6 @@
 #include "platform/settings/settings.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/time/wall_clock.h"
-#include "platform/tween/tween_manager.h"
-#include "ui/game_texts.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -63,7 +61,6 @@ struct Application::Impl {
     RenderSystem* render = nullptr;
     ScriptPlayer script;
     CaptureSchedule captures{{}, {}};
-    GameTexts texts;
     bool sdlReady = false;
     bool inBackground = false;
     bool firstFrameReported = false;
@@ -244,7 +241,6 @@ void Application::Impl::MakeWorld() {
     services.settings = &settings;
     services.headless = options.headless;
     services.assets = assets;
-    world->AddSystem(std::make_unique<TweenManager>(*world));
     world->AddSystem(std::make_unique<PhysicsSystem>(*world));
     input = &world->AddSystem(std::make_unique<Input>());
     if (!target) return;
@@ -269,8 +265,7 @@ void Application::Impl::LoadScript() {
 
 // Runs under the current world: the start-up scene's hooks look up the managers in it.
 void Application::Impl::LoadGame() {
-    texts = GameTexts::Load(assets / "data" / "texts.json");
-    RegisterGameScenes(*world, texts);
+    RegisterGameScenes(*world);
     world->LoadSceneNow(kStartupScene);
 }
 

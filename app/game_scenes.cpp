@@ -86,12 +86,12 @@ void BuildStartupScene(World& world) {
     BuildSoundManager(world);
 }
 
-void RegisterGameScenes(World& world, const GameTexts& texts) {
-    RegisterMenuTemplates(world, texts);
+void RegisterGameScenes(World& world) {
+    RegisterMenuTemplates(world);
     RegisterRunTemplates(world);
-    RegisterResultTemplates(world, texts);
-    RegisterShopTemplates(world, texts);
-    RegisterRewardTemplates(world, texts);
+    RegisterResultTemplates(world);
+    RegisterShopTemplates(world);
+    RegisterRewardTemplates(world);
     world.RegisterScene(kStartupScene, BuildStartupScene);
     // The art folder is read once; the menu scene is built again after every run.
     const OutfitSprites outfit = OutfitSprites::Find(world.Services().assets / "sprites");

@@ -5,11 +5,8 @@
 /// Scene indices of the game.
 enum GameScene { kStartupScene = 0, kMenuScene = 1, kRunScene = 2 };
 
-class GameTexts;
-
-/// Registers the builders of the three scenes and the menu templates; `texts` must outlive the
-/// world.
-void RegisterGameScenes(platform::World& world, const GameTexts& texts);
+/// Registers the builders of the three scenes and every folder's templates.
+void RegisterGameScenes(platform::World& world);
 
 /// Builds the start-up scene: the profile, the services and the sound, all kept across scenes.
 void BuildStartupScene(platform::World& world);

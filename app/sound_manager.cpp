@@ -50,20 +50,15 @@ void SoundManager::UpdateSound() {
 }
 
 void SoundManager::Fade(platform::AudioSource& track, float to, bool stopAtEnd) {
-    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
-    if (!tweens) {
-        track.SetVolume(to);
-        if (stopAtEnd) track.Stop();
-        return;
-    }
+    platform::TweenManager& tweens = GetWorld().Tweens();
     // A newer fade of the same track wins over an older one.
-    tweens->Kill(track.Object());
+    tweens.Kill(track.Object());
     platform::AudioSource* t = &track;
     platform::TweenDef def;
     def.duration = kFadeSeconds;
     def.target = &track.Object();
     platform::Tween& tween =
-        tweens->To([t] { return t->Volume(); }, [t](float v) { t->SetVolume(v); }, to, def);
+        tweens.To([t] { return t->Volume(); }, [t](float v) { t->SetVolume(v); }, to, def);
     if (stopAtEnd) tween.OnComplete([t] { t->Stop(); });
 }
 

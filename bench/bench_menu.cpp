@@ -10,8 +10,6 @@
 #include "platform/render/render_target.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/time/wall_clock.h"
-#include "platform/tween/tween_manager.h"
-#include "ui/game_texts.h"
 
 namespace {
 
@@ -23,13 +21,11 @@ void BM_MainMenuFrame(benchmark::State& state) {
     auto target = platform::RenderTarget::Create(def);
     auto store = platform::KeyValueStore::OpenInMemory();
     platform::ManualWallClock clock(platform::WallClock::ToTicks({2026, 12, 22, 19, 30, 5, 0}));
-    const GameTexts texts =
-        GameTexts::Load(std::string(STARFLOE_BUILD_ASSETS) + "/data/texts.json");
     platform::World world(1);
     CurrentWorldScope current(world);
     world.Services().store = store.get();
     world.Services().clock = &clock;
-    world.AddSystem(std::make_unique<platform::TweenManager>(world));
+    world.Services().assets = STARFLOE_BUILD_ASSETS;
     world.AddSystem(std::make_unique<platform::Input>());
     auto& render = world.AddSystem(std::make_unique<platform::RenderSystem>(
         world, platform::RenderSystem::Def{
@@ -37,7 +33,7 @@ void BM_MainMenuFrame(benchmark::State& state) {
                    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"}));
     render.SetOutputSize(def.width, def.height);
-    RegisterGameScenes(world, texts);
+    RegisterGameScenes(world);
     world.LoadSceneNow(kStartupScene);
     // Past the splash and the top bar's counting; the first draw rasterizes the art.
     for (int i = 0; i < 60 * 7; ++i) world.RunFrame(1.0 / 60);

@@ -28,7 +28,6 @@
 #include "run/player.h"
 #include "run/surf.h"
 #include "tests/support/pointer_events.h"
-#include "ui/game_texts.h"
 #include "ui/screens.h"
 #include "ui/uis_manager.h"
 
@@ -65,7 +64,6 @@ public:
         world.Services().store = store.get();
         world.Services().clock = &clock;
         world.Services().assets = STARFLOE_BUILD_ASSETS;
-        world.AddSystem(std::make_unique<platform::TweenManager>(world));
         world.AddSystem(std::make_unique<platform::PhysicsSystem>(world));
         input = &world.AddSystem(std::make_unique<platform::Input>());
         if (draw) {
@@ -82,7 +80,7 @@ public:
             render->SetOutputSize(width, height);
             render->SetInterpolation(interpolate);
         }
-        RegisterGameScenes(world, texts);
+        RegisterGameScenes(world);
         world.LoadSceneNow(kStartupScene);
         Frames(160);  // past both requests for the menus
         UIsManager::Instance()->DisplayScreen(Screens::gamePlay);
@@ -129,8 +127,6 @@ public:
         LaserSystem::Instance()->EmitChildLaser();
     }
 
-    const GameTexts texts =
-        GameTexts::Load(std::string(STARFLOE_BUILD_ASSETS) + "/data/texts.json");
     std::unique_ptr<platform::KeyValueStore> store = platform::KeyValueStore::OpenInMemory();
     platform::ManualWallClock clock{platform::WallClock::ToTicks({2026, 12, 22, 19, 30, 5, 0})};
     platform::World world{7};

@@ -20,18 +20,17 @@ void DetachKeepingPlace(platform::GameObject& object) {
 
 // Tweens the world y of a root object.
 void TweenY(platform::GameObject& object, float to, double seconds) {
-    auto* tweens = object.GetWorld().GetSystem<platform::TweenManager>();
-    if (!tweens) return;
+    platform::TweenManager& tweens = object.GetWorld().Tweens();
     platform::Transform* t = &object.GetTransform();
     platform::TweenDef def{.duration = seconds};
     def.target = &object;
-    tweens->To([t] { return t->Position().y; },
-               [t](float y) {
-                   platform::Vector3 p = t->Position();
-                   p.y = y;
-                   t->SetPosition(p);
-               },
-               to, def);
+    tweens.To([t] { return t->Position().y; },
+              [t](float y) {
+                  platform::Vector3 p = t->Position();
+                  p.y = y;
+                  t->SetPosition(p);
+              },
+              to, def);
 }
 
 }  // namespace

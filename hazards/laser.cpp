@@ -72,22 +72,17 @@ void Laser::EmitMe() {
         effect->GetTransform().localEulerAngles = t.localEulerAngles;
     }
 
-    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
-    if (tweens) m_ScaleTween = &tweens->Scale(t, scaleTo, {.duration = timeScale});
+    platform::TweenManager& tweens = GetWorld().Tweens();
+    m_ScaleTween = &tweens.Scale(t, scaleTo, {.duration = timeScale});
     PlayClip(&SoundManager::laserPrepare);
-    if (!tweens) {
-        // No tweens to charge with: fire at once rather than hang awake.
-        StartTask(ScaleDownTheLaser(0.1f));
-        return;
-    }
     platform::TweenDef fade{.duration = timeScale};
     fade.target = &Object();
     platform::Tween& charge =
-        tweens->To([this] { return laserSpriteRenderer ? laserSpriteRenderer->color.a : 0.0f; },
-                   [this](float a) {
-                       if (laserSpriteRenderer) laserSpriteRenderer->color.a = a;
-                   },
-                   0.3f, fade);
+        tweens.To([this] { return laserSpriteRenderer ? laserSpriteRenderer->color.a : 0.0f; },
+                  [this](float a) {
+                      if (laserSpriteRenderer) laserSpriteRenderer->color.a = a;
+                  },
+                  0.3f, fade);
     tweener = &charge;
     charge
         .OnUpdate([this] {

@@ -50,8 +50,7 @@ platform::AdNetwork& Velo_Admob::Network() {
 }
 
 std::string Velo_Admob::Setting(const platform::SettingKey<const char*>& key) const {
-    const platform::Settings* settings = GetWorld().Services().settings;
-    return settings ? settings->Get(key) : key.fallback;
+    return GetWorld().GetSettings().Get(key);
 }
 
 bool Velo_Admob::InterstitialOnScreen() const {

@@ -45,11 +45,9 @@ void DialogContinuePlay::Withdraw() {
 }
 
 void DialogContinuePlay::CountDownAnimation(int startCount) {
-    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
-    if (!tweens) return;
     m_Shown = startCount;
     if (m_TxtCountDown) m_TxtCountDown->SetText(std::to_string(startCount));
-    platform::Tween& countdown = tweens->To(
+    platform::Tween& countdown = GetWorld().Tweens().To(
         [this] { return m_Shown; },
         [this](int value) {
             m_Shown = value;

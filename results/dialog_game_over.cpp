@@ -71,10 +71,8 @@ void DialogGameOver::OnFirstFrame() {
 void DialogGameOver::OnDisable() {
     EnableButtons(true);
     // The count of this opening stops with it.
-    if (auto* tweens = GetWorld().GetSystem<platform::TweenManager>()) {
-        for (platform::TextLabel* label : Labels()) {
-            if (label) tweens->Kill(label->Object());
-        }
+    for (platform::TextLabel* label : Labels()) {
+        if (label) GetWorld().Tweens().Kill(label->Object());
     }
 }
 
@@ -138,17 +136,16 @@ void DialogGameOver::AnimationTextArea(int _highscore, int _valueGold, int _valu
 
 platform::Tween* DialogGameOver::AnimationTextValue(int startValue, int endValue,
                                                     platform::TextLabel* _text, float duration) {
-    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
-    if (!tweens || !_text) return nullptr;
+    if (!_text) return nullptr;
     platform::Ref<platform::TextLabel> label(_text);
     auto value = std::make_shared<int>(startValue);
-    platform::Tween& count =
-        tweens->To([value] { return *value; },
-                   [value, label](int v) {
-                       *value = v;
-                       if (platform::TextLabel* l = label.Get()) l->SetText(std::to_string(v));
-                   },
-                   endValue, {.duration = duration, .ease = easeStyle, .target = &_text->Object()});
+    platform::Tween& count = GetWorld().Tweens().To(
+        [value] { return *value; },
+        [value, label](int v) {
+            *value = v;
+            if (platform::TextLabel* l = label.Get()) l->SetText(std::to_string(v));
+        },
+        endValue, {.duration = duration, .ease = easeStyle, .target = &_text->Object()});
     // Fish and the gold they make count silently.
     const bool rings = endValue > 0 && _text != m_TxtFish && _text != m_TxtFToG;
     if (rings) {

@@ -117,14 +117,15 @@ GameObject& BuildPause(World& world, const GameTexts& texts) {
 
 }  // namespace
 
-void RegisterResultTemplates(World& world, const GameTexts& texts) {
-    const GameTexts* t = &texts;
-    world.RegisterTemplate(DialogueString::continuePlay,
-                           [t](World& w) -> GameObject& { return BuildContinue(w, *t); });
-    world.RegisterTemplate(DialogueString::gameOverDlg,
-                           [t](World& w) -> GameObject& { return BuildGameOver(w, *t); });
+void RegisterResultTemplates(World& world) {
+    world.RegisterTemplate(DialogueString::continuePlay, [](World& w) -> GameObject& {
+        return BuildContinue(w, GameTexts::Of(w));
+    });
+    world.RegisterTemplate(DialogueString::gameOverDlg, [](World& w) -> GameObject& {
+        return BuildGameOver(w, GameTexts::Of(w));
+    });
     world.RegisterTemplate(DialogueString::pauseGame,
-                           [t](World& w) -> GameObject& { return BuildPause(w, *t); });
+                           [](World& w) -> GameObject& { return BuildPause(w, GameTexts::Of(w)); });
     UiCatalogue& catalogue = UiCatalogue::Of(world);
     for (const char* name :
          {DialogueString::gameOverDlg, DialogueString::pauseGame, DialogueString::continuePlay}) {

@@ -2,8 +2,6 @@
 
 #include "platform/scene/world.h"
 
-class GameTexts;
-
 /// Registers the run's result dialogues "DialogueContinuePlay", "DialogueGameOver" and
-/// "DialoguePause", with the dialogue catalogue. `texts` must outlive the world.
-void RegisterResultTemplates(platform::World& world, const GameTexts& texts);
+/// "DialoguePause", with the dialogue catalogue.
+void RegisterResultTemplates(platform::World& world);

@@ -27,15 +27,11 @@ struct DragInput {
         owner.canMove = false;
         if (!owner.m_ThisTransform) owner.m_ThisTransform = &owner.GetTransform();
         if (!owner.m_Camera) owner.m_Camera = platform::Camera::Main(owner.GetWorld());
-        auto* tweens = owner.GetWorld().template GetSystem<platform::TweenManager>();
-        if (!tweens) {
-            owner.canMove = true;
-            return;
-        }
         platform::Ref<T> self(&owner);
-        tweens
-            ->LocalMove(*owner.m_ThisTransform, {0, -5, 0},
-                        {.duration = seconds, .ease = platform::Ease::InOutBack})
+        owner.GetWorld()
+            .Tweens()
+            .LocalMove(*owner.m_ThisTransform, {0, -5, 0},
+                       {.duration = seconds, .ease = platform::Ease::InOutBack})
             .OnComplete([self] {
                 if (T* o = self.Get()) o->canMove = true;
             });

@@ -26,8 +26,8 @@ void FishController::OnUpdate() {
 }
 
 void FishController::OnPhysicsStep() {
-    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
-    if (!m_ThisTransform || !m_Camera || !tweens) return;
+    if (!m_ThisTransform || !m_Camera) return;
+    platform::TweenManager& tweens = GetWorld().Tweens();
     if (firstTouch == Vector3{} || lastTouch == Vector3{}) {
         DefaultRotation();
         return;
@@ -39,21 +39,20 @@ void FishController::OnPhysicsStep() {
         std::clamp(minAngleZ * (target - m_ThisTransform->localPosition.x), minAngleZ, maxAngleZ);
     const double step = platform::GameTime::FixedDeltaTime;
     // As for the penguin: the newest tween wins, older ones fade out.
-    Turn(*tweens, direction);
+    Turn(tweens, direction);
     StretchHead(std::abs(direction) >= 0.5f * std::abs(minAngleZ) ? 1.3f : 1);
     platform::Transform* t = m_ThisTransform;
-    tweens->To([t] { return t->localPosition.x; }, [t](float x) { t->localPosition.x = x; }, target,
-               {.duration = step * speed, .ease = platform::Ease::OutQuad, .target = &Object()});
+    tweens.To([t] { return t->localPosition.x; }, [t](float x) { t->localPosition.x = x; }, target,
+              {.duration = step * speed, .ease = platform::Ease::OutQuad, .target = &Object()});
 }
 
 void FishController::DefaultRotation() {
-    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
-    if (!tweens || !m_ThisTransform) return;
+    if (!m_ThisTransform) return;
     // At rest, or on its way there: no new tween per step.
     const bool atRest =
         m_ThisTransform->localEulerAngles.z == 0 && (!head || head->localScale.x == 1);
     if (atRest || (GetWorld().Time().Time() < m_TurnEnds && m_TurnTarget == 0)) return;
-    Turn(*tweens, 0);
+    Turn(GetWorld().Tweens(), 0);
     StretchHead(1);
 }
 
@@ -65,15 +64,15 @@ void FishController::Turn(platform::TweenManager& tweens, float angleZ) {
 }
 
 void FishController::StretchHead(float scaleX) {
-    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
-    if (!head || !tweens) return;
+    if (!head) return;
     platform::Transform* h = head;
-    tweens->To([h] { return h->localScale.x; }, [h](float x) { h->localScale.x = x; }, scaleX,
-               {platform::GameTime::FixedDeltaTime * rotate_Speed,
-                platform::Ease::OutQuad,
-                0,
-                {},
-                &h->Object()});
+    GetWorld().Tweens().To([h] { return h->localScale.x; }, [h](float x) { h->localScale.x = x; },
+                           scaleX,
+                           {platform::GameTime::FixedDeltaTime * rotate_Speed,
+                            platform::Ease::OutQuad,
+                            0,
+                            {},
+                            &h->Object()});
 }
 
 float FishController::GetRadius() const {

@@ -40,10 +40,8 @@ Player* Player::Instance() {
 }
 
 void Player::OnFirstFrame() {
-    if (const platform::Settings* settings = GetWorld().Services().settings) {
-        untouchable = settings->Get(game_settings::kUntouchable);
-        if (untouchable) platform::Log::Warning("qa.untouchable: hits are ignored in this run");
-    }
+    untouchable = GetWorld().GetSettings().Get(game_settings::kUntouchable);
+    if (untouchable) platform::Log::Warning("qa.untouchable: hits are ignored in this run");
     if (surf) surSpriteRender = surf->Object().GetComponent<platform::SpriteRenderer>();
     typeMove = MovementType::MOBILE;
     IsReady();
@@ -124,8 +122,7 @@ void Player::OnPhysicsStep() {
 
 void Player::Steer() {
     if (!m_ThisTransform || !m_Camera) return;
-    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
-    if (!tweens) return;
+    platform::TweenManager& tweens = GetWorld().Tweens();
     if (firstTouch == Vector3{} || lastTouch == Vector3{}) {
         DefaultRotation();
         return;
@@ -145,13 +142,13 @@ void Player::Steer() {
     // A new ease toward the finger at every step replaces the last one; it moves in this very
     // frame, so the penguin never stands still or steps back between two steps.
     if (Tween* old = m_MoveX.Get()) old->Kill();
-    m_MoveX = &tweens->To([t] { return t->localPosition.x; },
-                          [t](float x) { t->localPosition.x = x; }, targetX, ease);
+    m_MoveX = &tweens.To([t] { return t->localPosition.x; },
+                         [t](float x) { t->localPosition.x = x; }, targetX, ease);
 
     const float targetY = std::clamp(lastPlayerPosition.y + (to.y - from.y), minY, maxY);
     if (Tween* old = m_MoveY.Get()) old->Kill();
-    m_MoveY = &tweens->To([t] { return t->localPosition.y; },
-                          [t](float y) { t->localPosition.y = y; }, targetY, ease);
+    m_MoveY = &tweens.To([t] { return t->localPosition.y; },
+                         [t](float y) { t->localPosition.y = y; }, targetY, ease);
 }
 
 void Player::RotateFollowX(float deltaX) {
@@ -173,13 +170,12 @@ void Player::DefaultRotation() {
 }
 
 void Player::TurnTo(float angleZ) {
-    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
-    if (!tweens || !m_ThisTransform) return;
+    if (!m_ThisTransform) return;
     const double duration = platform::GameTime::FixedDeltaTime * rotate_Speed;
     m_TurnTarget = angleZ;
     if (Tween* old = m_Turn.Get()) old->Kill();
-    m_Turn = &tweens->Rotate(*m_ThisTransform, {0, 0, angleZ},
-                             {.duration = duration, .moveThisFrame = true});
+    m_Turn = &GetWorld().Tweens().Rotate(*m_ThisTransform, {0, 0, angleZ},
+                                         {.duration = duration, .moveThisFrame = true});
 }
 
 void Player::Reset() {

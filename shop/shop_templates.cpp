@@ -3,10 +3,10 @@
 #include "ui/dialogue_string.h"
 #include "ui/menu_templates.h"
 
-void RegisterShopTemplates(platform::World& world, const GameTexts& texts) {
+void RegisterShopTemplates(platform::World& world) {
     // Still to come: the offer's detail, the purchase and the wallet's warning.
     for (const char* name :
          {DialogueString::itemDetailDlg, DialogueString::buyDlg, DialogueString::warningBuyDlg}) {
-        RegisterDialogueShell(world, texts, name);
+        RegisterDialogueShell(world, name);
     }
 }

@@ -41,16 +41,11 @@ bool DialogueManager::CheckEnableDialogue(const std::string& strDlg) const {
 }
 
 void DialogueManager::ScalePanel(GameObject& panel, float delta, std::function<void()> onDone) {
-    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
-    if (!tweens) {
-        panel.GetTransform().localScale = {delta, delta, delta};
-        if (onDone) onDone();
-        return;
-    }
     platform::TweenDef def;
     def.duration = durationScale;
     def.ease = easeStyle;
-    platform::Tween& tween = tweens->Scale(panel.GetTransform(), {delta, delta, delta}, def);
+    platform::Tween& tween =
+        GetWorld().Tweens().Scale(panel.GetTransform(), {delta, delta, delta}, def);
     if (onDone) tween.OnComplete(std::move(onDone));
     std::erase_if(m_Animations, [](const platform::Ref<platform::Tween>& t) { return !t; });
     m_Animations.emplace_back(&tween);

@@ -7,6 +7,15 @@
 
 #include "platform/json/data_file.h"
 #include "platform/log/log.h"
+#include "platform/scene/world.h"
+#include "ui/uis_manager.h"
+
+GameTexts::GameTexts(platform::World& world)
+    : GameTexts(Load(world.Services().assets / "data" / "texts.json")) {}
+
+GameTexts& GameTexts::Of(platform::World& world) {
+    return world.Service<GameTexts>();
+}
 
 GameTexts GameTexts::Load(const std::filesystem::path& file) {
     GameTexts texts;
@@ -29,4 +38,8 @@ Language GameTexts::Get(const std::string& id) const {
     std::lock_guard<std::mutex> guard(*m_ReportedLock);
     if (m_Reported.insert(id).second) platform::Log::Warning("No text for " + id);
     return Language(id, id);
+}
+
+std::string GameTexts::Text(const std::string& id) const {
+    return Get(id).GetLanguage(UIsManager::GetLanguage());
 }

@@ -226,29 +226,30 @@ OutfitSprites OutfitSprites::Find(const std::filesystem::path& folder) {
     return outfit;
 }
 
-void RegisterMenuTemplates(World& world, const GameTexts& texts) {
-    const GameTexts* t = &texts;
-    world.RegisterTemplate(Screens::splash,
-                           [t](World& w) -> GameObject& { return BuildSplash(w, *t); });
+void RegisterMenuTemplates(World& world) {
+    world.RegisterTemplate(
+        Screens::splash, [](World& w) -> GameObject& { return BuildSplash(w, GameTexts::Of(w)); });
     world.RegisterTemplate(Screens::main,
-                           [t](World& w) -> GameObject& { return BuildMain(w, *t); });
-    world.RegisterTemplate(Screens::topBar,
-                           [t](World& w) -> GameObject& { return BuildTopBar(w, *t); });
-    world.RegisterTemplate(Screens::dialogue_Manager,
-                           [t](World& w) -> GameObject& { return BuildDialogueLayer(w, *t); });
-    world.RegisterTemplate("Loading", [t](World& w) -> GameObject& { return BuildLoading(w, *t); });
+                           [](World& w) -> GameObject& { return BuildMain(w, GameTexts::Of(w)); });
+    world.RegisterTemplate(
+        Screens::topBar, [](World& w) -> GameObject& { return BuildTopBar(w, GameTexts::Of(w)); });
+    world.RegisterTemplate(Screens::dialogue_Manager, [](World& w) -> GameObject& {
+        return BuildDialogueLayer(w, GameTexts::Of(w));
+    });
+    world.RegisterTemplate(
+        "Loading", [](World& w) -> GameObject& { return BuildLoading(w, GameTexts::Of(w)); });
     UiCatalogue& catalogue = UiCatalogue::Of(world);
     catalogue.AddScreen(Screens::splash);
     catalogue.AddScreen(Screens::main);
     catalogue.AddScreen(Screens::topBar, UiCatalogue::Layer::Bar);
     catalogue.AddScreen(Screens::dialogue_Manager, UiCatalogue::Layer::Dialogues);
-    for (const char* name : kMenuDialogues) RegisterDialogueShell(world, texts, name);
+    for (const char* name : kMenuDialogues) RegisterDialogueShell(world, name);
 }
 
-void RegisterDialogueShell(World& world, const GameTexts& texts, const char* name) {
-    const GameTexts* t = &texts;
-    world.RegisterTemplate(
-        name, [t, name](World& w) -> GameObject& { return BuildDialogueShell(w, *t, name); });
+void RegisterDialogueShell(World& world, const char* name) {
+    world.RegisterTemplate(name, [name](World& w) -> GameObject& {
+        return BuildDialogueShell(w, GameTexts::Of(w), name);
+    });
     UiCatalogue::Of(world).AddDialogue(name);
 }
 

@@ -6,17 +6,15 @@
 
 #include "platform/scene/world.h"
 
-class GameTexts;
-
 /// Registers the templates of the menu layer: the screens "Splash", "Main", "TopBar" and
 /// "DialogueManager", the loading overlay "Loading", and the menus' own dialogues (quit,
-/// settings, warning, user name), each with the screen and dialogue catalogue. `texts` must
-/// outlive the world (the builders run whenever a template is cloned).
-void RegisterMenuTemplates(platform::World& world, const GameTexts& texts);
+/// settings, warning, user name), each with the screen and dialogue catalogue; their texts come
+/// from the world's GameTexts.
+void RegisterMenuTemplates(platform::World& world);
 
 /// Registers `name` as a dialogue that is still to come: its frame, its title, "Coming soon"
 /// and a close button. A folder whose dialogue is not built yet registers it this way.
-void RegisterDialogueShell(platform::World& world, const GameTexts& texts, const char* name);
+void RegisterDialogueShell(platform::World& world, const char* name);
 
 /// The outfit sprites the menu penguin can wear, by name (= item id).
 struct OutfitSprites {

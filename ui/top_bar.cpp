@@ -60,23 +60,18 @@ void TopBar::UpdateDiamond() {
 
 void TopBar::Count(platform::TextLabel* label, int& shown, int oldValue, int newValue) {
     if (SoundManager* sound = SoundManager::Instance()) sound->PlayAudio(sound->goldSound);
-    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
-    if (!tweens) {
-        if (label) label->SetText(std::to_string(newValue));
-        shown = newValue;
-        return;
-    }
     platform::TweenDef def;
     def.duration = 1;
     def.ease = easeStyle;
     def.target = &Object();
     platform::Ref<platform::TextLabel> text(label);
-    tweens
-        ->To([oldValue] { return oldValue; },
-             [text](int v) {
-                 if (platform::TextLabel* t = text.Get()) t->SetText(std::to_string(v));
-             },
-             newValue, def)
+    GetWorld()
+        .Tweens()
+        .To([oldValue] { return oldValue; },
+            [text](int v) {
+                if (platform::TextLabel* t = text.Get()) t->SetText(std::to_string(v));
+            },
+            newValue, def)
         .OnComplete([&shown, newValue] { shown = newValue; });
 }
 

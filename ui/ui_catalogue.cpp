@@ -6,8 +6,7 @@
 #include "platform/scene/world.h"
 
 UiCatalogue& UiCatalogue::Of(platform::World& world) {
-    if (UiCatalogue* catalogue = world.GetSystem<UiCatalogue>()) return *catalogue;
-    return world.AddSystem(std::make_unique<UiCatalogue>());
+    return world.Service<UiCatalogue>();
 }
 
 void UiCatalogue::AddScreen(std::string name, Layer layer) {

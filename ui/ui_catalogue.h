@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/world_system.h"
-
 namespace platform {
 class World;
 }  // namespace platform
@@ -13,7 +11,7 @@ class World;
 /// the screen manager clones the screens in layer order, the dialogue manager the dialogues.
 /// A new part of the game adds its screen or dialogue here from its own folder and edits no
 /// list elsewhere. Owned by its world.
-class UiCatalogue final : public platform::WorldSystem {
+class UiCatalogue final {
 public:
     /// Where a screen sits among the others; within a layer, registration order.
     enum class Layer { Page = 0, Bar = 1, Dialogues = 2 };

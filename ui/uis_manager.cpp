@@ -30,7 +30,7 @@ void UIsManager::OnFirstFrame() {
 }
 
 void UIsManager::OnQuit() {
-    if (auto* tweens = GetWorld().GetSystem<platform::TweenManager>()) tweens->KillAll();
+    GetWorld().Tweens().KillAll();
 }
 
 void UIsManager::InitScreen() {
@@ -141,20 +141,14 @@ platform::Task UIsManager::DisplayLoading(float delayTime) {
 
 platform::Ref<platform::Tween> UIsManager::Slide(platform::RectTransform& panel, float x,
                                                  std::function<void()> callback) {
-    auto* tweens = GetWorld().GetSystem<platform::TweenManager>();
-    if (!tweens) {
-        panel.anchoredPosition = {x, 0};
-        if (callback) callback();
-        return {};
-    }
     platform::TweenDef def;
     def.duration = duration;
     def.ease = easeStyle;
     def.target = &panel.Object();
     platform::RectTransform* p = &panel;
-    platform::Tween& tween = tweens->To([p] { return p->anchoredPosition; },
-                                        [p](platform::Vector2 v) { p->anchoredPosition = v; },
-                                        platform::Vector2{x, 0}, def);
+    platform::Tween& tween = GetWorld().Tweens().To(
+        [p] { return p->anchoredPosition; }, [p](platform::Vector2 v) { p->anchoredPosition = v; },
+        platform::Vector2{x, 0}, def);
     if (callback) tween.OnComplete(std::move(callback));
     return &tween;
 }

@@ -80,11 +80,9 @@ private:
     void UpdateCountdown(double elapsed);
     void UpdateBanner();
     std::string Viewer() const;
-    // A declared setting, or its default when the world has no settings.
     template <class T>
     auto Setting(const SettingKey<T>& key) const {
-        const Settings* settings = m_World.Services().settings;
-        return settings ? settings->Get(key) : decltype(settings->Get(key))(key.fallback);
+        return m_World.GetSettings().Get(key);
     }
     double Now() const;
 

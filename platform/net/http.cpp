@@ -154,9 +154,8 @@ HttpRequestId Http::StartWithCallback(const HttpRequest& request, bool post, Htt
 }
 
 double Http::DefaultTimeout() const {
-    const Settings* settings = m_World.Services().settings;
     const auto& key = engine_settings::kNetTimeoutSeconds;
-    const double seconds = settings ? settings->Get(key) : key.fallback;
+    const double seconds = m_World.GetSettings().Get(key);
     return seconds > 0 ? seconds : key.fallback;
 }
 

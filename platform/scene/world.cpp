@@ -5,11 +5,19 @@
 #include <unordered_set>
 
 #include "platform/log/log.h"
+#include "platform/settings/settings.h"
 #include "platform/time/wall_clock.h"
+#include "platform/tween/tween_manager.h"
 
 namespace platform {
 
-World::World(uint32_t seed) : m_Random(seed) {}
+World::World(uint32_t seed) : m_Random(seed), m_NoSettings(std::make_unique<Settings>()) {
+    m_Tweens = &AddSystem(std::make_unique<TweenManager>(*this));
+}
+
+const Settings& World::GetSettings() const {
+    return m_Services.settings ? *m_Services.settings : *m_NoSettings;
+}
 
 World::~World() {
     m_TearingDown = true;

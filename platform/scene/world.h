@@ -28,10 +28,12 @@ class AudioDevice;
 class DeviceInfo;
 class KeyValueStore;
 class Settings;
+class TweenManager;
 class WallClock;
 
 /// The outside services a world's components use. Not owned: the application (or a test) owns
-/// them and keeps them alive longer than the world. Any of them may be null in a test.
+/// them and keeps them alive longer than the world. Any of them may be null in a test (the
+/// settings read through World::GetSettings, which stands in an empty set).
 struct WorldServices {
     KeyValueStore* store = nullptr;
     WallClock* clock = nullptr;
@@ -192,6 +194,32 @@ public:
     DelayedCalls& Calls() { return m_Calls; }
     /// Outside services; set by the application before the first scene loads.
     WorldServices& Services() { return m_Services; }
+    /// The settings of the services, or an empty set (every key at its default) when none.
+    const Settings& GetSettings() const;
+    /// The tweens of this world; the first system, so tweens move before physics and drawing.
+    TweenManager& Tweens() { return *m_Tweens; }
+
+    /// The world's own T, made on first use (from the world when T takes one, else by default):
+    /// a service such as the game's texts that lives exactly as long as the world. Main thread.
+    template <class T>
+    T& Service() {
+        std::unique_ptr<OwnedService>& slot = m_OwnedServices[TypeKey<T>()];
+        if (!slot) {
+            if constexpr (std::is_constructible_v<T, World&>) {
+                slot = std::make_unique<Owned<T>>(std::make_unique<T>(*this));
+            } else {
+                slot = std::make_unique<Owned<T>>(std::make_unique<T>());
+            }
+        }
+        return *static_cast<Owned<T>&>(*slot).value;
+    }
+    /// Replaces the world's T (a test's own texts, say); returns it.
+    template <class T>
+    T& SetService(std::unique_ptr<T> service) {
+        T& ref = *service;
+        m_OwnedServices[TypeKey<T>()] = std::make_unique<Owned<T>>(std::move(service));
+        return ref;
+    }
 
     /// Adds a system owned by the world; it is driven in the order systems were added.
     template <class T>
@@ -254,7 +282,18 @@ private:
     void ForEachLive(Hook hook);
     void RunPosted();
 
+    struct OwnedService {
+        virtual ~OwnedService() = default;
+    };
+    template <class T>
+    struct Owned final : OwnedService {
+        explicit Owned(std::unique_ptr<T> v) : value(std::move(v)) {}
+        std::unique_ptr<T> value;
+    };
+
     const std::thread::id m_MainThread = std::this_thread::get_id();
+    // Declared first of the owned state, so that services outlive every object and system.
+    std::unordered_map<const void*, std::unique_ptr<OwnedService>> m_OwnedServices;
     GameTime m_Time;
     GameTimeTimers m_GameTimers;
     std::mutex m_PostedMutex;
@@ -279,6 +318,8 @@ private:
     std::vector<GameObject*> m_Pending;
     std::vector<Ref<GameObject>> m_DestroyQueue;
     std::vector<std::unique_ptr<WorldSystem>> m_Systems;
+    TweenManager* m_Tweens = nullptr;  // owned by m_Systems
+    std::unique_ptr<Settings> m_NoSettings;
     // The single instances, by type (see Instance).
     std::unordered_map<const void*, Ref<Component>> m_Instances;
     // One address per type: a cheaper key than hashing the type's name every frame.

@@ -209,13 +209,11 @@ void SimulatedStore::Tell(const std::function<void(StoreListener&)>& call) {
 }
 
 std::string SimulatedStore::Setting(const SettingKey<const char*>& key) const {
-    const Settings* settings = m_World.Services().settings;
-    return settings ? settings->Get(key) : key.fallback;
+    return m_World.GetSettings().Get(key);
 }
 
 double SimulatedStore::SettingSeconds(const SettingKey<double>& key) const {
-    const Settings* settings = m_World.Services().settings;
-    return std::max(0.0, settings ? settings->Get(key) : key.fallback);
+    return std::max(0.0, m_World.GetSettings().Get(key));
 }
 
 bool SimulatedStore::OnApplePlatform() const {

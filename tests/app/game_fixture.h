@@ -14,10 +14,8 @@
 #include "platform/scene/world.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/time/wall_clock.h"
-#include "platform/tween/tween_manager.h"
 #include "tests/support/pointer_events.h"
 #include "tests/support/test_files.h"
-#include "ui/game_texts.h"
 
 // A world with the game's scenes on real services: a SQLite file in a fresh folder, SDL_mixer
 // on the dummy driver, and a wall clock that stands still at 2026-12-22 19:30:05.
@@ -30,10 +28,9 @@ protected:
         s.audio = audio.get();
         s.headless = true;
         s.assets = std::filesystem::path(STARFLOE_SOURCE_DIR) / "assets";
-        world.AddSystem(std::make_unique<platform::TweenManager>(world));
         world.AddSystem(std::make_unique<platform::PhysicsSystem>(world));
         input = &world.AddSystem(std::make_unique<platform::Input>());
-        RegisterGameScenes(world, texts);
+        RegisterGameScenes(world);
     }
     static std::unique_ptr<platform::AudioDevice> DummyAudio() {
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -78,7 +75,6 @@ protected:
         platform::KeyValueStore::Open(dir.path / "starfloe.db");
     platform::ManualWallClock clock{platform::WallClock::ToTicks({2026, 12, 22, 19, 30, 5, 0})};
     std::unique_ptr<platform::AudioDevice> audio = DummyAudio();
-    GameTexts texts = GameTexts::Load(std::string(STARFLOE_SOURCE_DIR) + "/assets/data/texts.json");
     platform::World world{1};
     platform::Input* input = nullptr;
     CurrentWorldScope current{world};

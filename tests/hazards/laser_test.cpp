@@ -36,7 +36,7 @@ protected:
         ASSERT_NE(laser, nullptr);
         FirstFrame(kDt);
         // No fly-in: the penguin stands where a test puts it.
-        world.GetSystem<platform::TweenManager>()->Kill(*penguin);
+        world.Tweens().Kill(*penguin);
         penguin->GetTransform().localPosition = {0, -5, 0};
     }
 

@@ -16,7 +16,7 @@ TEST(Ease, EveryCurveStartsAtZeroAndEndsAtOne) {
 
 struct TweenWorld : ::testing::Test {
     World world;
-    TweenManager& tweens = world.AddSystem(std::make_unique<TweenManager>(world));
+    TweenManager& tweens = world.Tweens();
     float value = 0;
     Tween& Fade(float to, TweenDef def) {
         return tweens.To([this] { return value; }, [this](float v) { value = v; }, to, def);

@@ -11,7 +11,9 @@
 
 #include "platform/log/log.h"
 #include "platform/scene/instance.h"
+#include "platform/settings/settings.h"
 #include "platform/time/wall_clock.h"
+#include "platform/tween/tween_manager.h"
 #include "tests/support/test_files.h"
 
 using namespace platform;
@@ -596,4 +598,51 @@ TEST(WorldLookups, AHookSeesAParentSwitchedOffBeforeItsChildrenFollow) {
               (std::vector<std::string>{"parent", "child", "other"}));
     parent.SetActive(false);  // the child's own flag changes only after this hook
     EXPECT_EQ(seen, (std::vector<std::string>{"other"}));
+}
+
+namespace {
+
+struct Tally {
+    int value = 0;
+};
+
+struct MadeFromTheWorld {
+    explicit MadeFromTheWorld(platform::World& w) : world(&w) {}
+    platform::World* world;
+};
+
+}  // namespace
+
+TEST(WorldServices, AreMadeOnceOnFirstUseAndCanBeReplaced) {
+    platform::World world;
+    Tally& counter = world.Service<Tally>();
+    counter.value = 3;
+    EXPECT_EQ(&world.Service<Tally>(), &counter);
+    EXPECT_EQ(world.Service<MadeFromTheWorld>().world, &world);
+
+    // Another world has its own.
+    platform::World other;
+    EXPECT_EQ(other.Service<Tally>().value, 0);
+
+    auto replacement = std::make_unique<Tally>();
+    replacement->value = 7;
+    world.SetService(std::move(replacement));
+    EXPECT_EQ(world.Service<Tally>().value, 7);
+}
+
+TEST(WorldServices, SettingsAndTweensAreAlwaysThere) {
+    platform::World world;
+    // No settings given: every declared key reads its default.
+    const platform::SettingKey<double> key{"net.timeout_seconds", 8};
+    EXPECT_EQ(world.GetSettings().Get(key), 8);
+    platform::Settings settings;
+    settings.Set("net.timeout_seconds", 2);
+    world.Services().settings = &settings;
+    EXPECT_EQ(world.GetSettings().Get(key), 2);
+
+    float value = 0;
+    world.Tweens().To([&] { return value; }, [&](float v) { value = v; }, 1, {.duration = 0.1});
+    for (int i = 0; i < 10; ++i) world.RunFrame(0.02);
+    EXPECT_FLOAT_EQ(value, 1);
+    world.Services().settings = nullptr;
 }
