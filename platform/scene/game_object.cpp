@@ -29,6 +29,7 @@ void GameObject::SetActive(bool active) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.m_Object = this;
+    m_Lookups.clear();
     m_Components.push_back(std::move(component));
     m_World.Register(c);
     if (m_ActiveInHierarchy) m_World.Awaken(c);

@@ -9,6 +9,7 @@
 
 #include "platform/scene/component.h"
 #include "platform/scene/transform.h"
+#include "platform/scene/type_key.h"
 
 namespace platform {
 
@@ -63,10 +64,17 @@ public:
     /// The first component of type T on this object, or null.
     template <class T>
     T* GetComponent() const {
-        for (const auto& c : m_Components) {
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        // Asked every frame by physics and layout: each answer is kept until a component is added.
+        const void* key = TypeKey<T>();
+        for (const Lookup& l : m_Lookups) {
+            if (l.type == key) return static_cast<T*>(l.found);
         }
-        return nullptr;
+        T* found = nullptr;
+        for (const auto& c : m_Components) {
+            if ((found = dynamic_cast<T*>(c.get()))) break;
+        }
+        m_Lookups.push_back({key, const_cast<void*>(static_cast<const void*>(found))});
+        return found;
     }
     /// The first component of type T on this object or below it (active ones unless
     /// `includeInactive`), depth first, or null.
@@ -103,6 +111,11 @@ private:
     std::string m_Tag = "Untagged";
     Transform m_Transform{*this};
     std::vector<std::unique_ptr<Component>> m_Components;
+    struct Lookup {
+        const void* type;
+        void* found;  // the T* itself, so that a cast back needs no offset
+    };
+    mutable std::vector<Lookup> m_Lookups;
     std::vector<std::unique_ptr<GameObject>> m_Children;
     std::shared_ptr<void> m_Life = std::make_shared<char>();
     bool m_ActiveSelf = true;

@@ -268,8 +268,7 @@ private:
     template <class T>
     const std::vector<Component*>& Registered() const {
         static_assert(std::is_base_of_v<Component, T>, "lookups are by component type");
-        static constexpr char kType = 0;  // one address per type
-        return Registered(&kType,
+        return Registered(TypeKey<T>(),
                           [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
     }
     const std::vector<Component*>& Registered(const void* type,
@@ -322,12 +321,6 @@ private:
     std::unique_ptr<Settings> m_NoSettings;
     // The single instances, by type (see Instance).
     std::unordered_map<const void*, Ref<Component>> m_Instances;
-    // One address per type: a cheaper key than hashing the type's name every frame.
-    template <class T>
-    static const void* TypeKey() {
-        static char key;  // non-const: never merged with another type's
-        return &key;
-    }
     std::map<int, SceneBuilder> m_Scenes;
     std::map<std::string, TemplateBuilder, std::less<>> m_Templates;
     double m_PhysicsAccumulator = 0;

@@ -646,3 +646,39 @@ TEST(WorldServices, SettingsAndTweensAreAlwaysThere) {
     EXPECT_FLOAT_EQ(value, 1);
     world.Services().settings = nullptr;
 }
+
+namespace {
+
+class Base : public Component {};
+class Derived final : public Base {};
+// Asks for itself on creation, after its object answered "none" before it came.
+class SelfFinder final : public Component {
+public:
+    SelfFinder* seen = nullptr;
+
+protected:
+    void OnCreate() override { seen = Object().GetComponent<SelfFinder>(); }
+};
+
+}  // namespace
+
+// Answers are kept per object; a component added later must still be found, by its own type or
+// a base, and a creation hook that asks sees the component being added.
+TEST(WorldObjects, GetComponentSeesComponentsAddedAfterAnEarlierMiss) {
+    World world;
+    GameObject& object = world.CreateObject("o");
+    EXPECT_EQ(object.GetComponent<Base>(), nullptr);
+    EXPECT_EQ(object.GetComponent<Counter>(), nullptr);
+    auto& counter = object.AddComponent<Counter>();
+    EXPECT_EQ(object.GetComponent<Counter>(), &counter);
+    EXPECT_EQ(object.GetComponent<Base>(), nullptr);
+    EXPECT_EQ(object.GetComponent<SelfFinder>(), nullptr);
+    auto& finder = object.AddComponent<SelfFinder>();
+    EXPECT_EQ(finder.seen, &finder);
+    auto& derived = object.AddComponent<Derived>();
+    EXPECT_EQ(object.GetComponent<Base>(), &derived);
+    EXPECT_EQ(object.GetComponent<Derived>(), &derived);
+    EXPECT_EQ(object.GetComponent<Component>(), &counter);
+    const GameObject& constObject = object;
+    EXPECT_EQ(constObject.GetComponent<const Derived>(), &derived);
+}
