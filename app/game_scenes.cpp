@@ -6,6 +6,7 @@
 #include "app/sound_manager.h"
 #include "app/user_profile.h"
 #include "app/velo_services_manager.h"
+#include "bag/bag_templates.h"
 #include "monetisation/velo_admob.h"
 #include "monetisation/velo_in_app.h"
 #include "online/velo_gs.h"
@@ -91,6 +92,7 @@ void RegisterGameScenes(World& world) {
     RegisterRunTemplates(world);
     RegisterResultTemplates(world);
     RegisterShopTemplates(world);
+    RegisterBagTemplates(world);
     RegisterRewardTemplates(world);
     world.RegisterScene(kStartupScene, BuildStartupScene);
     // The art folder is read once; the menu scene is built again after every run.

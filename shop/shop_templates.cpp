@@ -1,12 +1,7 @@
 #include "shop/shop_templates.h"
 
-#include "ui/dialogue_string.h"
-#include "ui/menu_templates.h"
+#include "shop/purchase_templates.h"
 
 void RegisterShopTemplates(platform::World& world) {
-    // Still to come: the offer's detail, the purchase and the wallet's warning.
-    for (const char* name :
-         {DialogueString::itemDetailDlg, DialogueString::buyDlg, DialogueString::warningBuyDlg}) {
-        RegisterDialogueShell(world, name);
-    }
+    RegisterPurchaseTemplates(world);
 }
