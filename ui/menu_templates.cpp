@@ -19,6 +19,8 @@
 #include "ui/loading.h"
 #include "ui/main_menu.h"
 #include "ui/screens.h"
+#include "ui/settings_templates.h"
+#include "ui/small_dialogue_templates.h"
 #include "ui/spinner.h"
 #include "ui/splash_screen.h"
 #include "ui/top_bar.h"
@@ -37,9 +39,6 @@ namespace {
 
 // The menus' own dialogues; the other folders register theirs.
 const char* const kMenuDialogues[] = {
-    DialogueString::quitDlg,
-    DialogueString::settingDlg,
-    DialogueString::warning,
     DialogueString::createusername,
 };
 
@@ -244,6 +243,8 @@ void RegisterMenuTemplates(World& world) {
     catalogue.AddScreen(Screens::topBar, UiCatalogue::Layer::Bar);
     catalogue.AddScreen(Screens::dialogue_Manager, UiCatalogue::Layer::Dialogues);
     for (const char* name : kMenuDialogues) RegisterDialogueShell(world, name);
+    RegisterSettingsTemplates(world);
+    RegisterSmallDialogueTemplates(world);
 }
 
 void RegisterDialogueShell(World& world, const char* name) {
@@ -265,6 +266,7 @@ void BuildMenuScene(World& world, const OutfitSprites& sprites) {
     // Every folder registers its own screens with its templates.
     screens.m_ScreenDatas = UiCatalogue::Of(world).Screens();
     screens.m_LoadPre = "Loading";
+    screens.m_NotificationPre = kNotificationTemplate;
 
     // The scene behind the menus: space, a planet, and the penguin on its board. It lives under
     // the manager, so it is kept through the runs and only switched off during them.

@@ -50,6 +50,11 @@ void UIsManager::InitScreen() {
         loading->SetActive(false);
         m_Loading = loading;
     }
+    if (!m_NotificationPre.empty()) {
+        if (GameObject* banner = GetWorld().Clone(m_NotificationPre, &Object())) {
+            banner->SetName(m_NotificationPre);
+        }
+    }
     StartGame();
 }
 
@@ -194,6 +199,11 @@ Language::Country UIsManager::GetLanguage() {
 void UIsManager::SetLanguage(Language::Country newCountry) {
     if (UserProfile* profile = UserProfile::Instance()) profile->SetLanguage(newCountry);
     if (MainMenu* menu = MainMenu::Instance()) menu->UpdateLanguage();
+    // Every label on screen follows at once, not only the menu's and the dialogue's own; the
+    // hidden ones read the language when they are next shown.
+    for (ConvertLanguage* label : GetWorld().FindComponents<ConvertLanguage>()) {
+        label->UpdateLanguage();
+    }
 }
 
 void UIsManager::CheckAndUpdateLanguage(const std::vector<ConvertLanguage*>* m_Texts) {

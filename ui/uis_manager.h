@@ -39,6 +39,8 @@ public:
     platform::Ref<platform::GameObject> m_Environment;
     /// The clone of the loading overlay.
     platform::Ref<platform::GameObject> m_Loading;
+    /// Template of the achievement banner, cloned over everything else; empty for none.
+    std::string m_NotificationPre;
     /// Seconds of every slide.
     float duration = 0.4f;
     /// Ease of every slide.
