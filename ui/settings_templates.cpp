@@ -37,7 +37,7 @@ GameObject& Row(World& world, GameObject& panel, const GameTexts& texts, const c
     GameObject& picture = F::Rect(world, &row, "icon", F::At({0, 0.5f}, {70, 0}, {90, 90}));
     F::AddImage(picture, icon);
     F::Localized(world, row, "txtCaption", texts.Get(caption), 48, F::Cream,
-                 F::At({0, 0.5f}, {270, 4}, {300, 100}))
+                 F::At({0, 0.5f}, {250, 4}, {260, 100}))
         .alignment = platform::TextAlignment::MiddleLeft;
     return row;
 }
@@ -102,12 +102,12 @@ GameObject& BuildSettings(World& world, const GameTexts& texts) {
     // Language: the list with its flags.
     GameObject& language =
         Row(world, *panel, texts, "rowLanguage", "icon_language", "settings.language", -250);
-    GameObject& drop = F::Rect(world, &language, "m_Drop", F::At({1, 0.5f}, {-190, 0}, {380, 110}));
+    GameObject& drop = F::Rect(world, &language, "m_Drop", F::At({1, 0.5f}, {-180, 0}, {360, 110}));
     F::AddImage(drop, "dropdown_box", Color::White(), true);
     auto& dropdown = drop.AddComponent<platform::Dropdown>();
     GameObject& flag = F::Rect(world, &drop, "flag", F::At({0, 0.5f}, {58, 0}, {84, 56}));
     dropdown.captionImage = &F::AddImage(flag, "flag_en");
-    GameObject& caption = F::Rect(world, &drop, "caption", F::At({0, 0.5f}, {200, 2}, {200, 90}));
+    GameObject& caption = F::Rect(world, &drop, "caption", F::At({0, 0.5f}, {195, 2}, {190, 90}));
     dropdown.captionText = &F::AddLabel(caption, "", 36, F::Cream);
     dropdown.listLooks.itemHeight = 100;
     dropdown.listLooks.background = "dropdown_item";
