@@ -85,9 +85,10 @@ GameObject& UiFactory::DialogueFrame(platform::World& world, std::string name,
     panel = &Rect(world, &root, "panel", At({0.5f, 0.5f}, {0, 0}, {900, height}));
     panel->GetTransform().localScale = {0, 0, 0};
     AddImage(*panel, "dialog_panel", platform::Color::White(), true);
-    GameObject& header = Rect(world, panel, "header", At({0.5f, 1}, {0, -40}, {760, 150}));
-    AddImage(header, "dialog_header");
-    Localized(world, header, "txtTitle", title, 64, Cream, At({0.5f, 0.5f}, {0, 10}, {700, 110}));
+    // The wide ribbon: long titles and Vietnamese ones stay on its flat part.
+    GameObject& header = Rect(world, panel, "header", At({0.5f, 1}, {0, -40}, {860, 150}));
+    AddImage(header, "dialog_header_wide");
+    Localized(world, header, "txtTitle", title, 60, Cream, At({0.5f, 0.5f}, {0, 10}, {620, 110}));
     root.SetActive(false);
     return root;
 }
