@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"
 
@@ -11,4 +13,6 @@ public:
     static Velo_Services* Instance();
     /// Starts the device check with the game server.
     void RequestDevice();
+    /// Registers this device under `name` (already checked by the name entry).
+    void AddUser(const std::string& name);
 };

@@ -37,11 +37,6 @@ using F = UiFactory;
 
 namespace {
 
-// The menus' own dialogues; the other folders register theirs.
-const char* const kMenuDialogues[] = {
-    DialogueString::createusername,
-};
-
 // A screen filling the canvas, built inactive: its hooks run when it is first shown.
 GameObject& Screen(World& world, const char* name) {
     GameObject& screen = F::Rect(world, nullptr, name, F::Fill());
@@ -242,7 +237,6 @@ void RegisterMenuTemplates(World& world) {
     catalogue.AddScreen(Screens::main);
     catalogue.AddScreen(Screens::topBar, UiCatalogue::Layer::Bar);
     catalogue.AddScreen(Screens::dialogue_Manager, UiCatalogue::Layer::Dialogues);
-    for (const char* name : kMenuDialogues) RegisterDialogueShell(world, name);
     RegisterSettingsTemplates(world);
     RegisterSmallDialogueTemplates(world);
 }

@@ -4,7 +4,9 @@
 
 #include "platform/scene/game_object.h"
 #include "platform/ui/button.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/text_label.h"
+#include "ui/dialgoue_create_username.h"
 #include "ui/dialog_quit_app.h"
 #include "ui/dialog_warning.h"
 #include "ui/dialogue_notification.h"
@@ -59,6 +61,41 @@ GameObject& BuildWarning(World& world, const GameTexts& texts) {
     return root;
 }
 
+// No close button: the dialogue goes once the server has taken a name.
+GameObject& BuildCreateUsername(World& world, const GameTexts& texts) {
+    GameObject* panel = nullptr;
+    GameObject& root = F::DialogueFrame(
+        world, DialogueString::createusername,
+        texts.Get(std::string("dialog.") + DialogueString::createusername), 900, 0.55f, panel);
+    auto& entry = root.AddComponent<DialgoueCreateUsername>();
+    F::Localized(world, *panel, "txtPrompt", texts.Get("username.prompt"), 46, F::Cream,
+                 F::At({0.5f, 1}, {0, -280}, {760, 130}))
+        .wrap = true;
+    GameObject& field =
+        F::Rect(world, panel, "txtUsername", F::At({0.5f, 1}, {0, -440}, {700, 120}));
+    F::AddImage(field, "text_field", platform::Color::White(), true);
+    auto& input = field.AddComponent<platform::InputField>();
+    input.caretColor = platform::Color::FromRGBA8(50, 40, 110);
+    GameObject& text = F::Rect(world, &field, "Text", F::At({0.5f, 0.5f}, {0, 2}, {640, 100}));
+    input.textComponent = &F::AddLabel(text, "", 48, platform::Color::FromRGBA8(50, 40, 110));
+    GameObject& hint =
+        F::Rect(world, &field, "Placeholder", F::At({0.5f, 0.5f}, {0, 2}, {640, 100}));
+    auto& placeholder =
+        F::Localized(world, hint, "txtPlaceholder", texts.Get("username.placeholder"), 44,
+                     platform::Color::FromRGBA8(140, 130, 190), F::Fill());
+    input.placeholder = &placeholder;
+    entry.txtUsername = &input;
+    GameObject& warning =
+        F::Rect(world, panel, "warningObj", F::At({0.5f, 1}, {0, -560}, {760, 90}));
+    entry.txtWarning = &F::AddLabel(warning, texts.Get("username.taken").english, 40,
+                                    platform::Color::FromRGBA8(255, 120, 140));
+    entry.txtWarning->wrap = true;
+    entry.warningObj = &warning;
+    entry.btnSubmit =
+        &Captioned(world, *panel, texts, "btnSubmit", "btn_primary", "username.submit", 0, 420);
+    return root;
+}
+
 // The banner rests above the top edge and slides down over the top bar.
 GameObject& BuildNotification(World& world, const GameTexts& texts) {
     GameObject& root = F::Rect(world, nullptr, kNotificationTemplate, F::Fill());
@@ -81,10 +118,14 @@ void RegisterSmallDialogueTemplates(World& world) {
     world.RegisterTemplate(DialogueString::warning, [](World& w) -> GameObject& {
         return BuildWarning(w, GameTexts::Of(w));
     });
+    world.RegisterTemplate(DialogueString::createusername, [](World& w) -> GameObject& {
+        return BuildCreateUsername(w, GameTexts::Of(w));
+    });
     world.RegisterTemplate(kNotificationTemplate, [](World& w) -> GameObject& {
         return BuildNotification(w, GameTexts::Of(w));
     });
     UiCatalogue& catalogue = UiCatalogue::Of(world);
     catalogue.AddDialogue(DialogueString::quitDlg);
     catalogue.AddDialogue(DialogueString::warning);
+    catalogue.AddDialogue(DialogueString::createusername);
 }
