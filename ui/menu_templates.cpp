@@ -70,8 +70,9 @@ platform::Button& RoundButton(World& world, GameObject& parent, const char* name
     GameObject& glyph =
         F::Rect(world, &button.Object(), "icon", F::At({0.5f, 0.5f}, {0, 8}, {130, 130}));
     F::AddImage(glyph, icon);
-    F::Localized(world, button.Object(), "txtCaption", caption, 44, F::Cream,
-                 F::At({0.5f, 0}, {0, -40}, {300, 70}));
+    // Narrower than the gap to the next button, so the Vietnamese captions keep apart.
+    F::Localized(world, button.Object(), "txtCaption", caption, 40, F::Cream,
+                 F::At({0.5f, 0}, {0, -40}, {250, 70}));
     return button;
 }
 
