@@ -6,6 +6,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text_label.h"
+#include "ui/convert_language.h"
 #include "ui/dialgoue_create_username.h"
 #include "ui/dialog_quit_app.h"
 #include "ui/dialog_warning.h"
@@ -80,9 +81,13 @@ GameObject& BuildCreateUsername(World& world, const GameTexts& texts) {
     input.textComponent = &F::AddLabel(text, "", 48, platform::Color::FromRGBA8(50, 40, 110));
     GameObject& hint =
         F::Rect(world, &field, "Placeholder", F::At({0.5f, 0.5f}, {0, 2}, {640, 100}));
+    // A plain grey hint, not an outlined caption: it must read as empty.
+    const Language hintText = texts.Get("username.placeholder");
     auto& placeholder =
-        F::Localized(world, hint, "txtPlaceholder", texts.Get("username.placeholder"), 44,
-                     platform::Color::FromRGBA8(140, 130, 190), F::Fill());
+        F::AddLabel(hint, hintText.english, 44, platform::Color::FromRGBA8(140, 130, 190));
+    auto& hintLanguage = hint.AddComponent<ConvertLanguage>();
+    hintLanguage.contents = &placeholder;
+    hintLanguage.languages = hintText;
     input.placeholder = &placeholder;
     entry.txtUsername = &input;
     GameObject& warning =
