@@ -1,5 +1,6 @@
 #include "rewards/reward_templates.h"
 
+#include "rewards/gift_box_templates.h"
 #include "ui/dialogue_string.h"
 #include "ui/menu_templates.h"
 
@@ -9,4 +10,5 @@ void RegisterRewardTemplates(platform::World& world) {
                              DialogueString::luckyChestGame}) {
         RegisterDialogueShell(world, name);
     }
+    RegisterGiftBoxTemplates(world);
 }

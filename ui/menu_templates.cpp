@@ -108,6 +108,10 @@ GameObject& BuildMain(World& world, const GameTexts& texts) {
     menu.txtGoColors = {Color::FromRGBA8(255, 250, 235), Color::FromRGBA8(255, 242, 250)};
     menu.txtGoOutLineColors = {Color::FromRGBA8(150, 70, 10, 230),
                                Color::FromRGBA8(140, 20, 90, 230)};
+    // The timed rewards put their chest and gift box on the menu from their own folder.
+    for (const char* part : {kMenuChestTemplate, kMenuGiftBoxTemplate}) {
+        if (world.HasTemplate(part)) world.Clone(part, &screen);
+    }
     return screen;
 }
 

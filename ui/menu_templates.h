@@ -6,6 +6,11 @@
 
 #include "platform/scene/world.h"
 
+/// Templates another folder may register to put its part on the main menu: cloned under the
+/// main screen when the screen is built.
+inline constexpr const char* kMenuChestTemplate = "TreasureChest";
+inline constexpr const char* kMenuGiftBoxTemplate = "GiftBox";
+
 /// Registers the templates of the menu layer: the screens "Splash", "Main", "TopBar" and
 /// "DialogueManager", the loading overlay "Loading", and the menus' own dialogues (quit,
 /// settings, warning, user name), each with the screen and dialogue catalogue; their texts come
