@@ -57,8 +57,15 @@ public:
     void CheckBought();
     /// Shows the offer's labels in the current language.
     void UpdateLanguage();
+    /// True when the price (and a gold or diamond pack's quantity) on the labels is a whole
+    /// number of at least 1, or the offer is paid with money, whose price is the store's.
+    bool HasSoundPrice() const;
 
 protected:
     void OnFirstFrame() override;
     void OnEnable() override;
+
+private:
+    // A broken price is reported once, not on every showing.
+    bool m_ReportedUnsound = false;
 };

@@ -1,15 +1,90 @@
 #include "shop/shop.h"
 
 #include "app/current_world.h"
+#include "app/sound_manager.h"
 #include "app/user_profile.h"
+#include "platform/scene/game_object.h"
 #include "platform/scene/instance.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
+#include "shop/item.h"
+#include "shop/shop_item_list.h"
+#include "ui/uis_manager.h"
+
+namespace {
+
+// Every active offer on or below `o`; the offers of hidden lists are inactive and skipped.
+template <class Visit>
+void ForEachShownItem(platform::GameObject& o, const Visit& visit) {
+    if (!o.ActiveInHierarchy()) return;
+    if (Item* item = o.GetComponent<Item>()) visit(*item);
+    for (platform::Transform* child : o.GetTransform().Children()) {
+        ForEachShownItem(child->Object(), visit);
+    }
+}
+
+}  // namespace
 
 Shop* Shop::Instance() {
     return platform::Instance<Shop>(CurrentWorld());
 }
 
+Shop::Shop() {
+    HandleMessage("PlayAnimation", [this] { PlayAnimation(); });
+    HandleMessage("StopAnimation", [this] { StopAnimation(); });
+}
+
+Item* Shop::GetItemSelected() const {
+    return itemSelected.Get();
+}
+
+void Shop::SetItemSelected(Item* item) {
+    itemSelected = item;
+}
+
+UIsManager* Shop::Screens() {
+    if (!mUIs) mUIs = UIsManager::Instance();
+    return mUIs;
+}
+
+void Shop::OnFirstFrame() {
+    Screens();
+    if (!backBtton) return;
+    backBtton->AddListener([this] {
+        if (UIsManager* screens = Screens()) {
+            screens->ChangeStatusButton(backBtton, false);
+            screens->Back();
+        }
+        if (SoundManager* sound = SoundManager::Instance()) sound->PlayAudio(sound->buttonBack);
+    });
+}
+
+void Shop::OnDisable() {
+    if (backBtton) backBtton->SetInteractable(true);
+}
+
+void Shop::PlayAnimation() {
+    UIsManager* screens = Screens();
+    if (screens && rectTran) screens->PlayAnimationShop(*rectTran);
+}
+
+void Shop::StopAnimation() {
+    UIsManager* screens = Screens();
+    if (!screens || !rectTran) return;
+    platform::Ref<platform::GameObject> self(&Object());
+    screens->StopAnimationShop(*rectTran, static_cast<float>(direction), [self] {
+        if (platform::GameObject* o = self.Get()) o->SetActive(false);
+    });
+}
+
 void Shop::UpdateItemBought() {
-    // The offers and their bought marks come with the shop's list.
+    if (!shopItemList || !shopItemList->m_content) return;
+    ForEachShownItem(shopItemList->m_content->Object(), [](Item& item) { item.CheckBought(); });
+}
+
+void Shop::UpdateItemLanguage() {
+    if (!shopItemList || !shopItemList->m_content) return;
+    ForEachShownItem(shopItemList->m_content->Object(), [](Item& item) { item.UpdateLanguage(); });
 }
 
 void Shop::BuyFullPack(const std::string& id) {

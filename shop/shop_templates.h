@@ -2,6 +2,6 @@
 
 #include "platform/scene/world.h"
 
-/// Registers the shop's dialogues ("DialogueItemDetail", "DialogueBuy", "DialogueWarningBuy")
-/// with the dialogue catalogue.
+/// Registers the shop's screen "Shop" and one template per offer of the catalogue ("Offer_" + id)
+/// with the screen catalogue, then the purchase dialogues.
 void RegisterShopTemplates(platform::World& world);

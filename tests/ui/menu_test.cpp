@@ -92,14 +92,14 @@ TEST_F(MenuTest, AnUnknownScreenBringsThePreviousOneBack) {
     RunUntil(6);
     ASSERT_EQ(Current(), Screens::main);
     platform::LogCapture log;
-    MainMenu::Instance()->btnShop->Click();
+    MainMenu::Instance()->btnQuest->Click();
     EXPECT_FALSE(MainMenu::Instance()->btnGo->IsInteractable());
     RunUntil(Now() + 0.1);
     EXPECT_EQ(Current(), Screens::main);
-    EXPECT_TRUE(log.Contains("Shop"));
+    EXPECT_TRUE(log.Contains("Quest"));
 }
 
-// The shop, quests, leaderboard and bag are still to come: every way to them switches the menu's
+// The quests, leaderboard and bag are still to come: every way to them switches the menu's
 // buttons off before asking, and finding no screen must switch them back on.
 TEST_F(MenuTest, TapsTowardsScreensStillToComeLeaveEveryButtonUsable) {
     RunUntil(6);
@@ -118,8 +118,8 @@ TEST_F(MenuTest, TapsTowardsScreensStillToComeLeaveEveryButtonUsable) {
         PointerFrame(SDL_MOUSEBUTTONUP, at.x, at.y);
         InputFrames(framesAfter);
     };
-    for (platform::Button* button : {menu->btnShop, menu->btnQuest, menu->btnRank, menu->btnBag,
-                                     menu->btnPenguin, bar->btnShopGold, bar->btnShopDiamond}) {
+    for (platform::Button* button :
+         {menu->btnQuest, menu->btnRank, menu->btnBag, menu->btnPenguin}) {
         SCOPED_TRACE(button->Object().Name());
         tap(*button, 0);
         EXPECT_EQ(Current(), "") << "the tap asked for no switch";
