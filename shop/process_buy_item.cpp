@@ -1,6 +1,5 @@
 #include "shop/process_buy_item.h"
 
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -11,19 +10,11 @@
 #include "platform/ui/text_label.h"
 #include "shop/item.h"
 #include "shop/shop.h"
+#include "shop/shop_catalogue.h"
 #include "ui/dialogue_manager.h"
 #include "ui/dialogue_string.h"
 
 namespace {
-
-// The whole label must be a decimal number: "12a", "" or "1 000" are no price at all.
-std::optional<int> WholeNumber(const std::string& text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc{} || stop != end) return std::nullopt;
-    return value;
-}
 
 bool IsBoardOrAccessory(ItemType type) {
     switch (type) {
@@ -43,20 +34,15 @@ bool IsBoardOrAccessory(ItemType type) {
 ProcessBuyItem::ProcessBuyItem(Item* _item) {
     if (!_item) return;
     item = _item;
-    // A label that is not a whole number leaves its value at 0; below 1 it would give or take
-    // something for nothing. Either way the offer is refused.
+    // The card's rule: a whole number of at least 1, else the value stays 0 and the offer is
+    // refused, since anything else would give or take something for nothing.
     auto read = [this](const platform::TextLabel* label, const char* what, int& into) {
-        const std::string text = label ? label->Text() : std::string();
-        const std::optional<int> number = WholeNumber(text);
+        const std::optional<int> number = label ? ParseShopAmount(label->Text()) : std::nullopt;
         if (number) into = *number;
-        if (!m_Refusal.empty()) return;
-        if (!label) {
-            m_Refusal = std::string("it has no ") + what + " label";
-        } else if (!number) {
-            m_Refusal = std::string(what) + " \"" + text + "\" is not a whole number";
-        } else if (*number < 1) {
-            m_Refusal = std::string(what) + " " + text + " is less than 1";
-        }
+        if (number || !m_Refusal.empty()) return;
+        m_Refusal = label ? std::string(what) + " \"" + label->Text() +
+                                "\" is not a whole number of at least 1"
+                          : std::string("it has no ") + what + " label";
     };
     if (_item->receiveType != ItemType::Full_Pack) read(_item->m_TxtPrice, "price", price);
     switch (_item->receiveType) {
