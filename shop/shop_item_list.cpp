@@ -77,6 +77,7 @@ void ShopItemList::CreateItemsList() {
     Clone(preDiamonds, diamondsList);
     Clone(preItems, itemsList);
     ShowList(false, false, true);
+    m_Built = true;
 }
 
 void ShopItemList::ItemListClick() {

@@ -63,9 +63,16 @@ public:
     /// Shows `sprite` on `button`, unless `button` is the one set last.
     void ChangeButtonImage(platform::Button* button, const std::string& sprite);
 
-    /// A task's wait for the shop's list to be shown (its object active in `world`).
+    /// True once the offers have been made.
+    bool IsBuilt() const { return m_Built; }
+    /// A task's wait for the shop's list to be shown (its object active in `world`) with its
+    /// offers made: a group asked for earlier would be replaced by the items the building shows,
+    /// and the top bar's "+" would open the shop on the boards.
     static platform::WaitUntil WhenShown(const platform::World& world) {
-        return {[&world] { return world.FindComponent<ShopItemList>() != nullptr; }};
+        return {[&world] {
+            const ShopItemList* list = world.FindComponent<ShopItemList>();
+            return list && list->IsBuilt();
+        }};
     }
 
 protected:
@@ -80,4 +87,6 @@ private:
                std::vector<platform::Ref<platform::GameObject>>& into);
     void ScrollToTop();
     void LayOutShownOffers();
+
+    bool m_Built = false;
 };

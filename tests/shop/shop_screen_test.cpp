@@ -246,6 +246,17 @@ TEST_F(ShopScreenTest, BuildingShowsTheItemsWhicheverGroupWasAskedFor) {
     EXPECT_TRUE(Hidden(list->itemsList));
 }
 
+// The top bar's + opens the shop on the packs it stands beside, the first visit included.
+TEST_F(ShopScreenTest, ThePlusOfTheGoldOrTheDiamondsOpensItsGroupOnAFirstVisit) {
+    Tap(*TopBar::Instance()->btnShopDiamond);
+    InputFrames(36);
+    list = world.FindComponent<ShopItemList>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(Shown(list->diamondsList));
+    EXPECT_TRUE(Hidden(list->itemsList));
+    EXPECT_EQ(Picture(list->btnDiamondList), "tab_on");
+}
+
 TEST_F(ShopScreenTest, OffersLookBoughtByWhatTheBagHolds) {
     OpenShop();
     const std::vector<std::string> everyBoard =

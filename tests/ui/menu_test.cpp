@@ -92,15 +92,15 @@ TEST_F(MenuTest, AnUnknownScreenBringsThePreviousOneBack) {
     RunUntil(6);
     ASSERT_EQ(Current(), Screens::main);
     platform::LogCapture log;
-    MainMenu::Instance()->btnQuest->Click();
+    MainMenu::Instance()->btnRank->Click();
     EXPECT_FALSE(MainMenu::Instance()->btnGo->IsInteractable());
     RunUntil(Now() + 0.1);
     EXPECT_EQ(Current(), Screens::main);
-    EXPECT_TRUE(log.Contains("Quest"));
+    EXPECT_TRUE(log.Contains("Rank"));
 }
 
-// The quests, leaderboard and bag are still to come: every way to them switches the menu's
-// buttons off before asking, and finding no screen must switch them back on.
+// The leaderboard is still to come: the way to it switches the menu's buttons off before
+// asking, and finding no screen must switch them back on.
 TEST_F(MenuTest, TapsTowardsScreensStillToComeLeaveEveryButtonUsable) {
     RunUntil(6);
     ASSERT_EQ(Current(), Screens::main);
@@ -118,8 +118,7 @@ TEST_F(MenuTest, TapsTowardsScreensStillToComeLeaveEveryButtonUsable) {
         PointerFrame(SDL_MOUSEBUTTONUP, at.x, at.y);
         InputFrames(framesAfter);
     };
-    for (platform::Button* button :
-         {menu->btnQuest, menu->btnRank, menu->btnBag, menu->btnPenguin}) {
+    for (platform::Button* button : {menu->btnRank}) {
         SCOPED_TRACE(button->Object().Name());
         tap(*button, 0);
         EXPECT_EQ(Current(), "") << "the tap asked for no switch";

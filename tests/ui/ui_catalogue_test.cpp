@@ -33,8 +33,15 @@ TEST_F(CatalogueTest, HoldsEveryDialogueOnceAndTheScreensInLayerOrder) {
     }
     EXPECT_EQ(dialogues.size(), 13u);
     // The pages under the bar, and the dialogues over everything.
-    EXPECT_EQ(catalogue.Screens(), (Names{Screens::splash, Screens::main, Screens::gamePlay,
-                                          Screens::topBar, Screens::dialogue_Manager}));
+    const Names screens = catalogue.Screens();
+    ASSERT_GE(screens.size(), 7u);
+    EXPECT_EQ((Names{screens.begin(), screens.begin() + 3}),
+              (Names{Screens::splash, Screens::main, Screens::gamePlay}));
+    EXPECT_EQ((Names{screens.end() - 2, screens.end()}),
+              (Names{Screens::topBar, Screens::dialogue_Manager}));
+    for (const char* page : {Screens::shop, Screens::bag}) {
+        EXPECT_EQ(std::count(screens.begin(), screens.end() - 2, page), 1) << page;
+    }
     for (const std::string& screen : catalogue.Screens()) EXPECT_TRUE(world.HasTemplate(screen));
 
     // The menus clone exactly these.
