@@ -7,6 +7,7 @@
 #include "app/user_profile.h"
 #include "app/velo_services_manager.h"
 #include "bag/bag_templates.h"
+#include "missions/quest_templates.h"
 #include "monetisation/velo_admob.h"
 #include "monetisation/velo_in_app.h"
 #include "online/velo_gs.h"
@@ -93,6 +94,7 @@ void RegisterGameScenes(World& world) {
     RegisterResultTemplates(world);
     RegisterShopTemplates(world);
     RegisterBagTemplates(world);
+    RegisterQuestTemplates(world);
     RegisterRewardTemplates(world);
     world.RegisterScene(kStartupScene, BuildStartupScene);
     // The art folder is read once; the menu scene is built again after every run.
