@@ -24,9 +24,9 @@ using F = UiFactory;
 
 namespace {
 
-constexpr float kRowsTop = -250;  // under the title and the counter
-constexpr float kRowHeight = 160;
-constexpr float kRowStep = 172;
+constexpr float kRowsTop = -242;  // under the title and the counter
+constexpr float kRowHeight = 166;
+constexpr float kRowStep = 174;
 
 F::Place Stretch(Vector2 anchorMin, Vector2 anchorMax, Vector2 position, Vector2 size) {
     F::Place p;
@@ -52,13 +52,14 @@ Mission& Row(World& world, GameObject& panel, const GameTexts& texts, const Miss
     mission.sprReceived = "quest_row_done";
     mission.imgRow = &F::AddImage(row, mission.sprNotComplete);
 
-    GameObject& icon = F::Rect(world, &row, "icon", F::At({0, 0.5f}, {85, 0}, {120, 120}));
+    // In the ring that the row art draws at its left end.
+    GameObject& icon = F::Rect(world, &row, "icon", F::At({0, 0.5f}, {111, 7}, {96, 96}));
     F::AddImage(icon, data.Icon()).preserveAspect = true;
     F::Localized(world, row, "txtTitle", data.title, 40, F::Cream,
-                 F::At({0, 0.5f}, {365, 0}, {370, 100}))
+                 F::At({0, 0.5f}, {380, 0}, {370, 100}))
         .alignment = TextAlignment::MiddleLeft;
 
-    GameObject& reward = F::Rect(world, &row, "reward", F::At({1, 0.5f}, {-310, 0}, {190, 100}));
+    GameObject& reward = F::Rect(world, &row, "reward", F::At({1, 0.5f}, {-295, 0}, {190, 100}));
     GameObject& coin = F::Rect(world, &reward, "icon", F::At({0, 0.5f}, {35, 0}, {70, 70}));
     F::AddImage(coin, data.type == ItemType::Diamond ? "icon_diamond" : "icon_gold")
         .preserveAspect = true;
@@ -67,15 +68,15 @@ Mission& Row(World& world, GameObject& panel, const GameTexts& texts, const Miss
         .alignment = TextAlignment::MiddleLeft;
     mission.rewardQuest = &reward;
 
-    GameObject& stamp = F::Rect(world, &row, "received", F::At({1, 0.5f}, {-310, 0}, {180, 140}));
+    GameObject& stamp = F::Rect(world, &row, "received", F::At({1, 0.5f}, {-295, 0}, {180, 140}));
     F::AddImage(stamp, "received_stamp").preserveAspect = true;
     stamp.SetActive(false);
     mission.textRecieve = &stamp;
 
     platform::Button& claim = F::MakeButton(world, &row, "btnClaim", "btn_claim",
-                                            F::At({1, 0.5f}, {-115, 0}, {190, 110}));
-    F::Localized(world, claim.Object(), "txtClaim", texts.Get("quest.claim"), 44, F::Cream,
-                 F::At({0.5f, 0.5f}, {0, 4}, {170, 80}));
+                                            F::At({1, 0.5f}, {-110, 0}, {170, 110}));
+    F::Localized(world, claim.Object(), "txtClaim", texts.Get("quest.claim"), 40, F::Cream,
+                 F::At({0.5f, 0.5f}, {0, 4}, {150, 80}));
     claim.SetInteractable(false);
     mission.rewardButton = &claim;
     return mission;
