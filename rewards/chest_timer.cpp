@@ -98,6 +98,8 @@ void ChestTimer::OnUpdate() {
 
 void ChestTimer::OnEnable() {
     StartTask(ShowTimeRemaining());
+    // Back from a run: the wobble stopped with the menu, the chest is still ready.
+    if (flag) AnimationWaitOpen();
 }
 
 void ChestTimer::OnDisable() {

@@ -213,6 +213,16 @@ TEST_F(ChestTimerThreadedTest, TheReadyAnimationsNeverStack) {
     for (int i = 0; i < 3; ++i) Chest().AnimationWaitOpen();
     Run(1.5);
     EXPECT_LE(world->Tweens().Count(), tweens);
+
+    // The menu goes away for a run and comes back: the ready chest wobbles again.
+    Chest().Object().SetActive(false);
+    Run(2);
+    Chest().Object().SetActive(true);
+    Run(0.25);
+    const float tilt = chest.localEulerAngles.z;
+    Run(0.25);
+    EXPECT_NE(chest.localEulerAngles.z, tilt);
+    EXPECT_LE(world->Tweens().Count(), tweens);
 }
 
 }  // namespace
