@@ -13,6 +13,7 @@
 #include "platform/scene/world.h"
 #include "platform/settings/settings.h"
 #include "results/dialog_game_over.h"
+#include "rewards/gift_box_timer.h"
 #include "run/game.h"
 
 using platform::Log;
@@ -245,8 +246,11 @@ void Velo_Admob::HandleUserEarnedReward(const platform::Reward& reward) {
 void Velo_Admob::HandleRewardedAdClosed() {
     if (rewarded) {
         if (viewAds) {
-            // The gift box cannot open itself yet; its reward comes with the timed rewards.
-            Log::Info("Gift box reward skipped: the gift box cannot open yet");
+            if (GiftBoxTimer* gift = GiftBoxTimer::Instance()) {
+                gift->CheckOpen();
+            } else {
+                Log::Info("Gift box reward skipped: no gift box on screen");
+            }
         }
         if (x2Gold) {
             if (DialogGameOver* dialog = DialogGameOver::Instance()) dialog->DoubleGold();

@@ -112,8 +112,7 @@ TEST_F(AdmobTest, AClosedRewardedAdPaysItsPurposeOnlyWhenWatchedThenClearsTheFla
         const std::vector<std::string> lines = log.Lines();
         std::vector<std::string> expected{"HandleRewardedAdOpening event received"};
         if (c.watched) expected.push_back("HandleRewardedAdRewarded event received for 10 coins");
-        if (c.giftOpened)
-            expected.push_back("Gift box reward skipped: the gift box cannot open yet");
+        if (c.giftOpened) expected.push_back("Gift box reward skipped: no gift box on screen");
         expected.push_back("HandleRewardedAdClosed event received");
         EXPECT_EQ(lines, expected);
         EXPECT_EQ(dialog->m_Total, c.goldDoubled ? 98 : 49);
