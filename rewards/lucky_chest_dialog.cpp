@@ -2,12 +2,14 @@
 
 #include "app/current_world.h"
 #include "app/sound_manager.h"
+#include "app/user_profile.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/instance.h"
 #include "platform/scene/world.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "rewards/reward_data.h"
 #include "rewards/treasure_flight.h"
 #include "rewards/treasure_item.h"
 #include "ui/dialogue_manager.h"
@@ -44,6 +46,9 @@ void DialogLuckyChest::OnDisable() {
 }
 
 void DialogLuckyChest::InitChest() {
+    // The gift box opens this dialogue as it records its opening: the reward is paid with that
+    // record, whichever chest is picked, so a kill before or after the pick loses nothing.
+    DrawReward();
     if (backBtton) backBtton->Object().SetActive(false);
     if (txtPick) txtPick->SetActive(true);
     BGEffectAnim();
@@ -91,24 +96,34 @@ void DialogLuckyChest::DisplayChest(Button& targetButton) {
     }
 }
 
-void DialogLuckyChest::CreateReward(GameObject& chestTrans, GameObject& endPos) {
-    if (SoundManager* sound = SoundManager::Instance()) sound->SoundGiftFly();
+void DialogLuckyChest::DrawReward() {
+    m_Drawn.clear();
     if (rewardTemplatesList.empty()) {
         platform::Log::Warning("DialogLuckyChest: no reward templates; the chest holds nothing");
-    } else {
-        const int pick =
-            GetWorld().GetRandom().Range(0, static_cast<int>(rewardTemplatesList.size()));
-        if (GameObject* reward =
-                GetWorld().Clone(rewardTemplatesList[static_cast<size_t>(pick)], &chestTrans)) {
-            MoveUnderKeepingPlace(*reward, endPos);
-            m_ObjReward = reward;
-            // The pick is the opening: paid and saved now, so that a kill during the flight
-            // loses nothing.
-            if (ItemTreasure* item = reward->GetComponent<ItemTreasure>()) {
-                ReceiveTreasure(*reward, *item);
-            }
-            DisplayReward(*reward, endPos, 1);
-        }
+        return;
+    }
+    const int pick = GetWorld().GetRandom().Range(0, static_cast<int>(rewardTemplatesList.size()));
+    m_Drawn = rewardTemplatesList[static_cast<size_t>(pick)];
+    const RewardKind* reward = RewardData::Of(GetWorld()).Find(m_Drawn);
+    UserProfile* profile = UserProfile::Instance();
+    if (!reward) {
+        platform::Log::Warning("DialogLuckyChest: the reward " + m_Drawn + " pays nothing");
+    } else if (profile) {
+        profile->ProcessBuy(ItemType::Gold, reward->receiveType, 0, reward->amount, "");
+    }
+}
+
+void DialogLuckyChest::CreateReward(GameObject& chestTrans, GameObject& endPos) {
+    if (SoundManager* sound = SoundManager::Instance()) sound->SoundGiftFly();
+    // Shown without an opening (nothing drawn): this pick is its opening.
+    if (m_Drawn.empty()) DrawReward();
+    const std::string drawn = std::move(m_Drawn);
+    m_Drawn.clear();
+    if (GameObject* reward = drawn.empty() ? nullptr : GetWorld().Clone(drawn, &chestTrans)) {
+        MoveUnderKeepingPlace(*reward, endPos);
+        m_ObjReward = reward;
+        if (auto* item = reward->GetComponent<ItemTreasure>()) item->paid = true;
+        DisplayReward(*reward, endPos, 1);
     }
     if (backBtton) backBtton->Object().SetActive(true);
     if (txtPick) txtPick->SetActive(false);

@@ -48,10 +48,13 @@ public:
     void ChestClick(platform::Button& btnChest);
     /// Opens the picked chest; no chest can be picked after it.
     void DisplayChest(platform::Button& targetButton);
-    /// Every chest closed and pickable, the hint shown, the back button hidden.
+    /// Every chest closed and pickable, the hint shown, the back button hidden; the opening's
+    /// reward drawn and paid (saved at once).
     void InitChest();
-    /// Brings a reward out of `chestTrans` to `endPos`, and pays it at once (saved).
+    /// Brings the opening's reward out of `chestTrans` to `endPos`.
     void CreateReward(platform::GameObject& chestTrans, platform::GameObject& endPos);
+    /// The reward this opening drew and paid, still in its chest; empty once it is out.
+    const std::string& DrawnReward() const { return m_Drawn; }
     /// Spins the rays without end.
     void BGEffectAnim();
     /// Flies `objReward` to `endPos`: out and growing (`delta` 1), or away to the bag (0).
@@ -70,4 +73,7 @@ protected:
 
 private:
     void Close();
+    void DrawReward();
+
+    std::string m_Drawn;
 };
