@@ -34,11 +34,11 @@ GameObject& BuildGiftBox(World& world) {
     timer.imgGiftBox = &gift;
 
     GameObject& badge =
-        F::Rect(world, &button.Object(), "m_ViewAds", F::At({1, 1}, {-18, -18}, {96, 96}));
+        F::Rect(world, &button.Object(), "m_ViewAds", F::At({1, 1}, {-28, -20}, {96, 96}));
     F::AddImage(badge, "watch_badge").preserveAspect = true;
     timer.m_ViewAds = &badge;
 
-    timer.m_GiftTimer = &F::Caption(world, button.Object(), "m_GiftTimer", "", 46, F::Cream,
+    timer.m_GiftTimer = &F::Caption(world, button.Object(), "m_GiftTimer", "", 40, F::Cream,
                                     F::At({0.5f, 0.5f}, {0, 4}, {200, 80}));
 
     // Narrower than the gap to the chest and the board, like the captions of the round buttons.
