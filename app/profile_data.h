@@ -39,6 +39,9 @@ public:
     static std::optional<ProfileData> CreateFromJson(std::string_view jsons,
                                                      std::string* error = nullptr);
 
+    /// The penguin variant to show: the first for 0, the second for any other stored value.
+    int PenguinIndex() const { return gender == 0 ? 0 : 1; }
+
     /// The stored keys, in order.
     template <class V>
     void Fields(V& v) {

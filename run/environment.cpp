@@ -18,7 +18,7 @@ void Environment::UpdatePenguin() {
 }
 
 void Environment::UpdateSkin() {
-    if (UserProfile* profile = UserProfile::Instance()) gender = profile->datas.gender;
+    if (UserProfile* profile = UserProfile::Instance()) gender = profile->datas.PenguinIndex();
     for (size_t i = 0; i < penguins.size(); ++i) {
         if (penguins[i]) penguins[i]->SetActive(static_cast<int>(i) == gender);
     }

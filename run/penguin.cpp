@@ -11,7 +11,7 @@ void Penguin::OnFirstFrame() {
 }
 
 void Penguin::UpdateSkin() {
-    if (UserProfile* profile = UserProfile::Instance()) gender = profile->datas.gender;
+    if (UserProfile* profile = UserProfile::Instance()) gender = profile->datas.PenguinIndex();
     if (gender >= 0 && gender < static_cast<int>(penguins.size()) && penguins[gender]) {
         penguins[gender]->SetActive(true);
     }

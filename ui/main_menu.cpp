@@ -128,7 +128,7 @@ void MainMenu::AttachHandlers() {
 void MainMenu::UpdateGoButton() {
     UserProfile* profile = UserProfile::Instance();
     if (!profile) return;
-    const int g = profile->datas.gender;
+    const int g = profile->datas.PenguinIndex();
     if (g < 0 || g >= static_cast<int>(goButtons.size())) {
         platform::Log::Warning("UpdateGoButton: no Go look for gender " + std::to_string(g));
         return;

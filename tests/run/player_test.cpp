@@ -229,8 +229,10 @@ TEST_P(RunOutfitTest, DrawsTheSpriteNamedAfterEachEquippedId) {
     d.scarfID = c.scarf;
     StartRun();
     Penguin& penguin = *player->penguin;
-    EXPECT_EQ(penguin.penguins[c.gender]->ActiveSelf(), true);
-    EXPECT_EQ(penguin.penguins[1 - c.gender]->ActiveSelf(), false);
+    // Any stored value but 0 rides the second penguin.
+    const int shown = c.gender == 0 ? 0 : 1;
+    EXPECT_EQ(penguin.penguins[shown]->ActiveSelf(), true);
+    EXPECT_EQ(penguin.penguins[1 - shown]->ActiveSelf(), false);
     EXPECT_EQ(player->surf->render->sprite, c.surfSprite);
     for (int v = 0; v < 2; ++v) {
         EXPECT_EQ(penguin.sprHeadItem[v]->sprite, c.headSprite);
@@ -245,13 +247,13 @@ void PrintTo(const OutfitCase& c, std::ostream* os) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outfits, RunOutfitTest,
-    ::testing::Values(OutfitCase{0, "surf_default", "", "", "surf_default", "", ""},
-                      OutfitCase{1, "surf_gold_3", "head_crown", "scarf_red", "surf_gold_3",
-                                 "head_crown", "scarf_red"},
-                      OutfitCase{0, "surf_diamond_5", "Head_Crown", "scarf_nope", "surf_diamond_5",
-                                 "", ""},
-                      OutfitCase{1, "surf_gold_99", "head_wizard", "scarf_star", "", "head_wizard",
-                                 "scarf_star"}),
+    ::testing::Values(
+        OutfitCase{0, "surf_default", "", "", "surf_default", "", ""},
+        OutfitCase{1, "surf_gold_3", "head_crown", "scarf_red", "surf_gold_3", "head_crown",
+                   "scarf_red"},
+        OutfitCase{0, "surf_diamond_5", "Head_Crown", "scarf_nope", "surf_diamond_5", "", ""},
+        OutfitCase{1, "surf_gold_99", "head_wizard", "scarf_star", "", "head_wizard", "scarf_star"},
+        OutfitCase{7, "surf_gold_1", "", "", "surf_gold_1", "", ""}),
     [](const auto& info) {
         return "Gender" + std::to_string(info.param.gender) + "_" + info.param.surf;
     });

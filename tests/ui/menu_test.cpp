@@ -330,3 +330,20 @@ TEST_F(MenuTest, TheMenuPenguinWearsTheProfilesOutfit) {
     EXPECT_EQ(outfit::Match({"scarf_red", "scarf_blue"}, "scarf_blue"), "scarf_blue");
     EXPECT_EQ(outfit::Match({"scarf_red"}, "Scarf_red"), "");
 }
+
+// A stored penguin other than 0 or 1 shows the second one everywhere, before the bag is opened.
+TEST_F(MenuTest, AStrangeStoredPenguinShowsTheSecondOne) {
+    RunUntil(6);
+    ASSERT_NE(MainMenu::Instance(), nullptr);
+    for (int stored : {7, -1}) {
+        SCOPED_TRACE(stored);
+        UserProfile::Instance()->datas.gender = stored;
+        MainMenu::Instance()->UpdateGoButton();
+        EXPECT_EQ(MainMenu::Instance()->imgGo->sprite, "btn_go_1");
+        Environment* env = Environment::Instance();
+        ASSERT_NE(env, nullptr);
+        env->UpdateSkin();
+        EXPECT_FALSE(env->penguins[0]->ActiveSelf());
+        EXPECT_TRUE(env->penguins[1]->ActiveSelf());
+    }
+}
