@@ -56,10 +56,10 @@ GameObject& BuildReward(World& world, const RewardKind& kind) {
 GameObject& BuildChest(World& world, const GameTexts&) {
     // Left of the penguin, under the top bar, where a thumb finds it.
     GameObject& root =
-        F::Rect(world, nullptr, kMenuChestTemplate, F::At({0.5f, 1}, {-370, -360}, {280, 280}));
+        F::Rect(world, nullptr, kMenuChestTemplate, F::At({0.5f, 1}, {-355, -360}, {280, 280}));
     auto& chest = root.AddComponent<ChestTimer>();
     chest.msToWait = RewardData::Of(world).chestWaitMs;
-    GameObject& glow = F::Rect(world, &root, "glow", F::At({0.5f, 0.5f}, {0, 0}, {400, 400}));
+    GameObject& glow = F::Rect(world, &root, "glow", F::At({0.5f, 0.5f}, {0, 0}, {370, 370}));
     F::AddImage(glow, "chest_glow");
     glow.SetActive(false);
     chest.m_EffectTreasureClose = &glow;
