@@ -342,3 +342,18 @@ TEST_F(GiftBoxThreaded, TheMenuSwitchesOnlyAReadyBoxAndTheIdleMotionNeverDoubles
     EXPECT_EQ(world->Tweens().Kill(*gift->m_ViewAds), 0);
     EXPECT_EQ(world->Tweens().Kill(*gift->imgGiftBox), 0);
 }
+
+TEST_F(GiftBoxThreaded, ATickReachesTheCountdownOnlyThroughTheMainThread) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    gift->ChestClick();
+    world->RunFrame(kFrame);
+    ASSERT_EQ(Label(), "5m 00s");
+    clock.AdvanceSeconds(3);
+    // Runs the next second's tick on the timer's worker thread, to its end, without a frame.
+    world->TimerClock().AdvanceTo(world->Time().Time() + 1.0);
+    EXPECT_EQ(gift->strRemain, "5m 00s");
+    EXPECT_EQ(Label(), "5m 00s");
+    world->RunFrame(kFrame);  // the tick's hop to the main thread is run at the frame's start
+    EXPECT_EQ(gift->strRemain, "4m 57s");
+    EXPECT_EQ(Label(), "4m 57s");
+}
