@@ -83,6 +83,7 @@ struct Application::Impl {
     void HandleEvent(const SDL_Event& e);
     void ReportFirstFrame();
     int FrameRate() const { return static_cast<int>(settings.Get(game_settings::kFrameRate)); }
+    void StopDeadWhenAsked() const;
 };
 
 Application::Application(LaunchOptions options) : m_Impl(std::make_unique<Impl>()) {
@@ -269,6 +270,13 @@ void Application::Impl::LoadGame() {
     world->LoadSceneNow(kStartupScene);
 }
 
+void Application::Impl::StopDeadWhenAsked() const {
+    const double at = settings.Get(game_settings::kKillAfter);
+    if (at <= 0 || world->Time().Time() + GameTime::Epsilon < at) return;
+    Log::Warning("qa.kill_after: the game stops dead here, as a kill would");
+    std::raise(SIGKILL);
+}
+
 void Application::Impl::FrameLoop() {
     FramePacer pacer(
         {.fixedDt = options.fixedDt, .frameRate = FrameRate(), .hold = !options.headless});
@@ -285,6 +293,7 @@ void Application::Impl::FrameLoop() {
         if (options.quitAfter && world->Time().Time() + GameTime::Epsilon >= *options.quitAfter) {
             world->RequestQuit();
         }
+        StopDeadWhenAsked();
     } while (!world->QuitRequested());
 }
 

@@ -19,6 +19,9 @@ inline constexpr SettingKey<const char*> kFontBold{
     "font.bold", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
 /// QA only: hits are ignored.
 inline constexpr SettingKey<bool> kUntouchable{"qa.untouchable", false};
+/// QA only: at this many seconds of game time the game stops dead, as a kill -9 or a flat
+/// battery would (nothing is saved on the way out); 0 for never.
+inline constexpr SettingKey<double> kKillAfter{"qa.kill_after", 0.0};
 inline constexpr SettingKey<const char*> kServerBaseUrl{"server.base_url", "http://127.0.0.1:8080"};
 inline constexpr SettingKey<const char*> kStorePage{"links.store_page",
                                                     "market://details?id=com.starfloe.game"};
@@ -39,7 +42,7 @@ inline platform::SettingDefaults All() {
     platform::SettingDefaults all;
     auto add = [&all](const auto& key) { all.emplace_back(key.key, key.fallback); };
     add(kAppId), add(kFrameRate), add(kClockStart), add(kFontRegular), add(kFontBold);
-    add(kUntouchable), add(kServerBaseUrl), add(kStorePage), add(kPrivacyPolicy);
+    add(kUntouchable), add(kKillAfter), add(kServerBaseUrl), add(kStorePage), add(kPrivacyPolicy);
     add(kAdsAppId), add(kAdsBannerId), add(kAdsInterstitialId), add(kAdsRewardedId);
     return all;
 }
