@@ -13,6 +13,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
+#include "ui/sliding_page.h"
 #include "ui/uis_manager.h"
 
 Bag* Bag::Instance() {
@@ -46,11 +47,7 @@ void Bag::OnFirstFrame() {
 }
 
 float Bag::HiddenX() const {
-    float x = static_cast<float>(direction);
-    if (const platform::Canvas* canvas = rectTran ? rectTran->GetCanvas() : nullptr) {
-        x = std::max(x, (canvas->Size().x + rectTran->Size().x) / 2);
-    }
-    return x;
+    return sliding_page::HiddenX(rectTran, direction);
 }
 
 void Bag::OnEnable() {
@@ -66,16 +63,9 @@ void Bag::OnDisable() {
     if (backButton) backButton->SetInteractable(true);
 }
 
-// The back key does what the back button does while the bag is shown, and the press is the
-// bag's: the quit dialogue must not open under the main menu coming back.
+// The back key leaves the page as its back button does.
 void Bag::OnUpdate() {
-    auto* input = GetWorld().GetSystem<platform::Input>();
-    if (!input || !input->BackPressed()) return;
-    UIsManager* screens = Screens();
-    if (!screens || screens->targetScreen.Get() != &Object()) return;
-    input->CaptureBackKey(this);
-    input->ReleaseBackKey(this);
-    if (backButton) backButton->Click();
+    sliding_page::BackKeyClicks(*this, backButton);
 }
 
 void Bag::PlayAnimation() {

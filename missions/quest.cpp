@@ -17,6 +17,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text_label.h"
+#include "ui/sliding_page.h"
 #include "ui/uis_manager.h"
 
 Quest* Quest::Instance() {
@@ -49,11 +50,7 @@ void Quest::OnFirstFrame() {
 }
 
 float Quest::HiddenX() const {
-    float x = static_cast<float>(direction);
-    if (const platform::Canvas* canvas = rectTran ? rectTran->GetCanvas() : nullptr) {
-        x = std::max(x, (canvas->Size().x + rectTran->Size().x) / 2);
-    }
-    return x;
+    return sliding_page::HiddenX(rectTran, direction);
 }
 
 void Quest::OnEnable() {
@@ -66,16 +63,9 @@ void Quest::OnDisable() {
     if (backBtton) backBtton->SetInteractable(true);
 }
 
-// The back key does what the back button does while the quests are shown, and the press is
-// theirs: the quit dialogue must not open under the main menu coming back.
+// The back key leaves the page as its back button does.
 void Quest::OnUpdate() {
-    auto* input = GetWorld().GetSystem<platform::Input>();
-    if (!input || !input->BackPressed()) return;
-    UIsManager* screens = Screens();
-    if (!screens || screens->targetScreen.Get() != &Object()) return;
-    input->CaptureBackKey(this);
-    input->ReleaseBackKey(this);
-    if (backBtton) backBtton->Click();
+    sliding_page::BackKeyClicks(*this, backBtton);
 }
 
 void Quest::UpdateList() {

@@ -5,10 +5,12 @@
 #include "app/user_profile.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/instance.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
 #include "shop/item.h"
 #include "shop/shop_item_list.h"
+#include "ui/sliding_page.h"
 #include "ui/uis_manager.h"
 
 namespace {
@@ -59,20 +61,34 @@ void Shop::OnFirstFrame() {
     });
 }
 
+void Shop::OnEnable() {
+    // The slide in starts just out of sight, however wide the screen is now.
+    if (rectTran) rectTran->anchoredPosition = {sliding_page::HiddenX(rectTran, direction), 0};
+}
+
 void Shop::OnDisable() {
     if (backBtton) backBtton->SetInteractable(true);
 }
 
+// The back key leaves the shop as its back button does.
+void Shop::OnUpdate() {
+    sliding_page::BackKeyClicks(*this, backBtton);
+}
+
 void Shop::PlayAnimation() {
     UIsManager* screens = Screens();
-    if (screens && rectTran) screens->PlayAnimationShop(*rectTran);
+    if (!screens || !rectTran) return;
+    // Reopened while sliding out: the slide-out's end would hide the shop being looked at.
+    if (platform::Tween* leaving = screens->tweenStopShop.Get()) leaving->Kill();
+    if (backBtton) backBtton->SetInteractable(true);
+    screens->PlayAnimationShop(*rectTran);
 }
 
 void Shop::StopAnimation() {
     UIsManager* screens = Screens();
     if (!screens || !rectTran) return;
     platform::Ref<platform::GameObject> self(&Object());
-    screens->StopAnimationShop(*rectTran, static_cast<float>(direction), [self] {
+    screens->StopAnimationShop(*rectTran, sliding_page::HiddenX(rectTran, direction), [self] {
         if (platform::GameObject* o = self.Get()) o->SetActive(false);
     });
 }

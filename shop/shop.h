@@ -55,7 +55,9 @@ public:
 
 protected:
     void OnFirstFrame() override;
+    void OnEnable() override;
     void OnDisable() override;
+    void OnUpdate() override;
 
 private:
     UIsManager* Screens();

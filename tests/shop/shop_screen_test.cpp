@@ -246,6 +246,16 @@ TEST_F(ShopScreenTest, BuildingShowsTheItemsWhicheverGroupWasAskedFor) {
     EXPECT_TRUE(Hidden(list->itemsList));
 }
 
+// The back key leaves the shop as its back button does, and does not ask to quit as well.
+TEST_F(ShopScreenTest, TheBackKeyGoesBackToTheMenu) {
+    OpenShop();
+    BackKeyFrames();
+    InputFrames(36);
+    EXPECT_EQ(UIsManager::Instance()->targetScreen->Name(), Screens::main);
+    EXPECT_FALSE(DialogueManager::Instance()->CheckEnableDialogue(DialogueString::quitDlg));
+    EXPECT_TRUE(MainMenu::Instance()->btnGo->IsInteractable());
+}
+
 // The top bar's + opens the shop on the packs it stands beside, the first visit included.
 TEST_F(ShopScreenTest, ThePlusOfTheGoldOrTheDiamondsOpensItsGroupOnAFirstVisit) {
     Tap(*TopBar::Instance()->btnShopDiamond);
