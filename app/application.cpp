@@ -84,6 +84,7 @@ struct Application::Impl {
     void ReportFirstFrame();
     int FrameRate() const { return static_cast<int>(settings.Get(game_settings::kFrameRate)); }
     void StopDeadWhenAsked() const;
+    bool HasVisibleDisplay() const;
 };
 
 Application::Application(LaunchOptions options) : m_Impl(std::make_unique<Impl>()) {
@@ -123,6 +124,12 @@ int Application::Run() {
 
 std::optional<int> Application::Impl::StartUp() {
     if (!StartSdl()) return 1;
+    if (!options.headless && !HasVisibleDisplay()) {
+        Log::Error(
+            "No display to open a window on: run with --headless to play without one, "
+            "or set SDL_VIDEODRIVER to choose a video driver");
+        return 1;
+    }
     OpenDataDir();
     OpenLog();
     Log::Info(std::string("Starfloe ") + STARFLOE_VERSION + " starting" +
@@ -138,6 +145,16 @@ std::optional<int> Application::Impl::StartUp() {
     LoadScript();
     captures = CaptureSchedule(options.screenshots, options.dumps);
     return std::nullopt;
+}
+
+// SDL falls back to drivers that draw where nobody sees; only an explicit choice may use them.
+bool Application::Impl::HasVisibleDisplay() const {
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    const std::string name = driver;
+    return name != "offscreen" && name != "dummy" && name != "evdev";
 }
 
 bool Application::Impl::StartSdl() {

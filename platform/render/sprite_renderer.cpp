@@ -213,7 +213,11 @@ void SpriteRenderer::Draw(DrawContext& context, const Camera& camera) {
     SDL_SetTextureAlphaMod(texture, tint.a);
     const SDL_FRect dst{screen.x - widthPx / 2, screen.y - heightPx / 2, widthPx, heightPx};
     const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
-    if (angle == 0 && flip == 0) {
+    // A turn about y shows as the picture seen at that angle: narrower by its cosine, and the
+    // back side (mirrored) past a quarter turn. The texture keeps its upright size.
+    const float turnY = GetTransform().RotationY();
+    const float across = turnY == 0 ? 1 : std::cos(turnY * std::numbers::pi_v<float> / 180);
+    if (angle == 0 && flip == 0 && across == 1) {
         SDL_RenderCopyF(context.renderer, texture, nullptr, &dst);
         return;
     }
@@ -225,7 +229,7 @@ void SpriteRenderer::Draw(DrawContext& context, const Camera& camera) {
     const float sinA = std::sin(radians);
     m_Vertices.clear();
     for (const auto& [u, v] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}}) {
-        const float lx = (u - 0.5f) * widthPx * (mirrorX ? -1.0f : 1.0f);
+        const float lx = (u - 0.5f) * widthPx * across * (mirrorX ? -1.0f : 1.0f);
         const float ly = (v - 0.5f) * heightPx * (mirrorY ? -1.0f : 1.0f);
         SDL_Vertex vertex;
         vertex.position = {screen.x + lx * cosA - ly * sinA, screen.y - (lx * sinA + ly * cosA)};

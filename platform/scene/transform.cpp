@@ -50,6 +50,10 @@ float Transform::RotationZ() const {
     return localEulerAngles.z + (m_Parent ? m_Parent->RotationZ() : 0.0f);
 }
 
+float Transform::RotationY() const {
+    return localEulerAngles.y + (m_Parent ? m_Parent->RotationY() : 0.0f);
+}
+
 Vector3 Transform::LossyScale() const {
     if (!m_Parent) return localScale;
     const Vector3 p = m_Parent->LossyScale();

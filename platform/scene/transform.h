@@ -44,6 +44,8 @@ public:
     void SetPosition(Vector3 position);
     /// Rotation about z in the world, in degrees.
     float RotationZ() const;
+    /// Turn about y in the world, degrees (local y angles summed up the parents).
+    float RotationY() const;
     /// Product of the scales up to the root.
     Vector3 LossyScale() const;
     /// Converts a local point to world space.

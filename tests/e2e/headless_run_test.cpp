@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "platform/storage/key_value_store.h"
@@ -194,4 +196,38 @@ TEST_F(HeadlessRun, TerminationSignalQuitsThroughTheQuitHooks) {
     EXPECT_NE(output.find("Quitting"), std::string::npos) << output;
     // Only the quit save writes the record after the second check read it back.
     EXPECT_EQ(StoredProfile(data).rfind(R"({"saved":false,)", 0), 0u);
+}
+
+// With no display and no driver asked for, a windowed start says what to do and stops, instead
+// of playing on where nobody can see it; asking for a driver still works.
+TEST_F(HeadlessRun, NoDisplayStopsWithOneLineUnlessADriverIsAskedFor) {
+    const auto saved = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    std::optional<std::string> before[3];
+    for (int i = 0; i < 3; ++i) {
+        before[i] = saved(names[i]);
+        ::unsetenv(names[i]);
+    }
+    const std::string data = (dir.path / "data").string();
+    const RunResult plain = RunGame("--data-dir " + data + " --quit-after 1");
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const RunResult asked = RunGame("--data-dir " + data + " --quit-after 1");
+    for (int i = 0; i < 3; ++i) {
+        if (before[i]) {
+            ::setenv(names[i], before[i]->c_str(), 1);
+        } else {
+            ::unsetenv(names[i]);
+        }
+    }
+    if (plain.output.find("No display") == std::string::npos) {
+        GTEST_SKIP() << "this machine shows windows without X or Wayland (a console display)";
+    }
+    EXPECT_NE(plain.exitCode, 0);
+    EXPECT_NE(plain.output.find("--headless"), std::string::npos) << plain.output;
+    EXPECT_EQ(plain.output.find("First frame drawn"), std::string::npos) << plain.output;
+    EXPECT_EQ(asked.exitCode, 0) << asked.output;
+    EXPECT_NE(asked.output.find("First frame drawn"), std::string::npos) << asked.output;
 }

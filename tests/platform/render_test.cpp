@@ -187,6 +187,26 @@ TEST_F(Drawing, ASpriteFillsItsRectangleInItsColourTurnedAndFlipped) {
     EXPECT_TRUE(Shows(100, 70, Blue));
 }
 
+// A turn about y (the run's board as it steers) shows the picture seen at that angle.
+TEST_F(Drawing, ATurnAboutYNarrowsThePictureByItsCosineAndShowsItsBackPastAQuarter) {
+    auto& h = AddSprite("halves", {0, 0, 0});  // red left half, blue right half, 100 px wide
+    h.GetTransform().localEulerAngles = {0, 60, 0};
+    DrawFrame();
+    // Half as wide: 50 px across the middle of the frame.
+    EXPECT_TRUE(Shows(90, 100, Red));
+    EXPECT_TRUE(Shows(110, 100, Blue));
+    EXPECT_TRUE(Shows(70, 100, Black));
+    EXPECT_TRUE(Shows(130, 100, Black));
+    // Turned through its parent too, and past a quarter: the back, mirrored.
+    GameObject& parent = world.CreateObject("board");
+    h.Object().SetParent(&parent);
+    parent.GetTransform().localEulerAngles = {0, 60, 0};
+    DrawFrame();
+    EXPECT_TRUE(Shows(90, 100, Blue));
+    EXPECT_TRUE(Shows(110, 100, Red));
+    EXPECT_TRUE(Shows(70, 100, Black));
+}
+
 TEST_F(Drawing, SortingOrderThenDepthThenCreationDecideWhatIsOnTop) {
     struct Case {
         const char* what;
