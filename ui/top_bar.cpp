@@ -46,7 +46,8 @@ void TopBar::UpdateGold() {
     UserProfile* profile = UserProfile::Instance();
     if (!profile) return;
     const int n = profile->datas.user_Gold;
-    if (n == 0 && m_TxtGold) m_TxtGold->SetText(std::to_string(gold > 0 ? gold : 0));
+    // A negative shown count is left to the count that follows.
+    if (n == 0 && m_TxtGold && gold >= 0) m_TxtGold->SetText(std::to_string(gold));
     if (n != gold) GoldAnimation(gold, n);
 }
 
@@ -54,7 +55,7 @@ void TopBar::UpdateDiamond() {
     UserProfile* profile = UserProfile::Instance();
     if (!profile) return;
     const int n = profile->datas.user_Diamond;
-    if (n == 0 && m_TxtDiamond) m_TxtDiamond->SetText(std::to_string(diamond > 0 ? diamond : 0));
+    if (n == 0 && m_TxtDiamond && diamond >= 0) m_TxtDiamond->SetText(std::to_string(diamond));
     if (n != diamond) DiamondAnimation(diamond, n);
 }
 

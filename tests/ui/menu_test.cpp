@@ -291,6 +291,15 @@ TEST_F(MenuTest, TopBarCountsToTheWalletWithTheCoinSoundAndSaves) {
     EXPECT_EQ(bar->gold, 0);
     bar->UpdateInformation();
     EXPECT_EQ(effects->OneShotCount(), sounds + 1);
+
+    // Up from below zero (a count left negative): the label is the count's, not a "0" at once.
+    bar->gold = -5;
+    bar->m_TxtGold->SetText("-5");
+    UserProfile::Instance()->datas.user_Gold = 0;
+    bar->UpdateGold();
+    EXPECT_EQ(bar->m_TxtGold->Text(), "-5");
+    RunUntil(Now() + 1.1);
+    EXPECT_EQ(bar->m_TxtGold->Text(), "0");
 }
 
 TEST_F(MenuTest, GoButtonFollowsThePenguinsGender) {
