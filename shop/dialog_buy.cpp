@@ -3,7 +3,6 @@
 #include "app/sound_manager.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/button.h"
-#include "shop/shop.h"
 #include "ui/dialogue_manager.h"
 #include "ui/uis_manager.h"
 
@@ -33,9 +32,7 @@ void DialogBuy::OnDisable() {
 
 void DialogBuy::PressYes() {
     SetUsable(btnYes, false);
-    Shop* shop = Shop::Instance();
-    buyItem.emplace(shop ? shop->GetItemSelected() : nullptr);
-    buyItem->Buy();
+    ProcessBuyItem::BuySelected(buyItem);
     Close();
     if (SoundManager* sound = SoundManager::Instance()) sound->SoundClickButton();
 }

@@ -80,9 +80,7 @@ void DialogItemDetail::InitInfoDetail(const Item& item, const std::string& quant
 
 void DialogItemDetail::PressBuy() {
     SetUsable(btnBuy, false);
-    Shop* shop = Shop::Instance();
-    buyItem.emplace(shop ? shop->GetItemSelected() : nullptr);
-    buyItem->Buy();
+    ProcessBuyItem::BuySelected(buyItem);
     Close();
     if (SoundManager* sound = SoundManager::Instance()) sound->SoundButtonBuy();
 }

@@ -145,3 +145,9 @@ void ProcessBuyItem::AddFullPackToBag(const std::string& itemID) {
     for (int n = 6; n <= 18; ++n) profile->AddItem("surf_gold_" + std::to_string(n), false);
     profile->AddItem(itemID, false);
 }
+
+void ProcessBuyItem::BuySelected(std::optional<ProcessBuyItem>& last) {
+    Shop* shop = Shop::Instance();
+    last.emplace(shop ? shop->GetItemSelected() : nullptr);
+    last->Buy();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/scene/ref.h"
@@ -25,6 +26,9 @@ public:
     /// then the wallet (saved at once); when it cannot, the warning. An offer whose labels or
     /// buy type make no sense is refused with one log line, and nothing changes.
     void Buy();
+    /// A fresh purchase of the shop's selected offer into `last` (the dialogue's buyItem), bought
+    /// at once: what the confirmation's Yes and the detail's Buy both do.
+    static void BuySelected(std::optional<ProcessBuyItem>& last);
     /// Puts the offer's identifier in the bag, and a board pack's boards too.
     void CheckAndAddItemToBag(const Item& _item);
     /// Gold boards 1 to 5.

@@ -24,8 +24,8 @@
 #include "ui/ui_factory.h"
 
 // An offer as the shop puts it on its card: its kinds and the texts of its labels.
-struct OfferSpec {
-    OfferSpec(std::string id, ItemType receive, ItemType buy, std::string price,
+struct OfferCard {
+    OfferCard(std::string id, ItemType receive, ItemType buy, std::string price,
               std::string quantity = "")
         : id(std::move(id)),
           receive(receive),
@@ -76,37 +76,37 @@ protected:
     }
 
     // A card of the shop's list with the offer's labels and buttons, activated as a clone is.
-    Item& Offer(const OfferSpec& spec) {
+    Item& Offer(const OfferCard& offer) {
         using F = UiFactory;
-        platform::GameObject& card = F::Rect(world, nullptr, "offer_" + spec.id, F::Fill());
+        platform::GameObject& card = F::Rect(world, nullptr, "offer_" + offer.id, F::Fill());
         card.SetActive(false);
         Item& item = card.AddComponent<Item>();
-        item.m_Id = spec.id;
-        item.receiveType = spec.receive;
-        item.buyType = spec.buy;
+        item.m_Id = offer.id;
+        item.receiveType = offer.receive;
+        item.buyType = offer.buy;
         item.btnItem = &F::MakeButton(world, &card, "btnItem", "", F::Fill());
         item.m_Info = &F::Rect(world, &card, "info", F::Fill());
         item.btnBuy = &F::MakeButton(world, item.m_Info, "btnBuy", "btn_primary", F::Fill());
         item.m_Bought = &F::Rect(world, &card, "bought", F::Fill());
-        item.m_Icon = &F::AddImage(F::Rect(world, &card, "icon", F::Fill()), spec.id);
-        item.m_IconItemDetail = "detail_" + spec.id;
-        const char* currency = spec.buy == ItemType::Gold      ? "icon_gold"
-                               : spec.buy == ItemType::Diamond ? "icon_diamond"
-                                                               : "currency_money";
+        item.m_Icon = &F::AddImage(F::Rect(world, &card, "icon", F::Fill()), offer.id);
+        item.m_IconItemDetail = "detail_" + offer.id;
+        const char* currency = offer.buy == ItemType::Gold      ? "icon_gold"
+                               : offer.buy == ItemType::Diamond ? "icon_diamond"
+                                                                : "currency_money";
         item.m_IconPrice =
             &F::AddImage(F::Rect(world, item.m_Info, "iconPrice", F::Fill()), currency);
         auto label = [&](const char* name, const std::string& text) {
             return &F::AddLabel(F::Rect(world, &card, name, F::Fill()), text, 40, F::Cream);
         };
-        item.m_TxtItemName = label("txtName", "Name of " + spec.id);
-        item.m_TxtPrice = label("txtPrice", spec.price);
-        item.m_TxtQuantity = label("txtQuantity", spec.quantity);
+        item.m_TxtItemName = label("txtName", "Name of " + offer.id);
+        item.m_TxtPrice = label("txtPrice", offer.price);
+        item.m_TxtQuantity = label("txtQuantity", offer.quantity);
         card.SetActive(true);
         return item;
     }
     // The offer tapped last, as the shop's cards set it.
-    Item& Select(const OfferSpec& spec) {
-        Item& item = Offer(spec);
+    Item& Select(const OfferCard& offer) {
+        Item& item = Offer(offer);
         shop->SetItemSelected(&item);
         return item;
     }

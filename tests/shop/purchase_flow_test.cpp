@@ -23,7 +23,7 @@ using Ids = std::vector<std::string>;
 
 struct WalletCase {
     const char* name;
-    OfferSpec offer;
+    OfferCard offer;
     int gold, diamonds;
     Ids owned;  // in the bag before
     int buys;
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct RefusalCase {
     const char* name;
-    OfferSpec offer;
+    OfferCard offer;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) {
@@ -174,7 +174,7 @@ TEST_F(PurchaseFixture, AWalletThatWouldOverflowIsRefused) {
 
 struct StoreCase {
     const char* name;
-    OfferSpec offer;
+    OfferCard offer;
     bool throughDetail;  // else as the card's price button does
     int diamondsGranted;
     size_t bagGrows;
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PurchaseFixture, DetailShowsEachSelectedOfferAndSizesItsPicture) {
     struct Step {
-        OfferSpec offer;
+        OfferCard offer;
         const char* quantity;
         platform::Vector2 size;
         const char* picture;  // the large picture shown
