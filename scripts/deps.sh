@@ -7,6 +7,7 @@ packages=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
     libbox2d-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libboost-dev libpq-dev postgresql
 )
 if [ "${STARFLOE_WITH_XVFB:-0}" = 1 ]; then packages+=(xvfb xauth); fi
 
