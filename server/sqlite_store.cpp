@@ -1,0 +1,371 @@
+#include "server/sqlite_store.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+namespace server {
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StmtFinalizer {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
+using Statement = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+[[noreturn]] void Fail(sqlite3* db, const std::string& what) {
+    throw StoreError("sqlite: " + what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+void Exec(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string text = message ? message : sqlite3_errmsg(db);
+        sqlite3_free(message);
+        throw StoreError(std::string("sqlite: ") + sql + ": " + text);
+    }
+}
+
+DbHandle Open(const std::string& path) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                       SQLITE_OPEN_NOMUTEX,  // each connection on one thread
+                                   nullptr);
+    DbHandle db(raw);
+    if (rc != SQLITE_OK) Fail(db.get(), "cannot open " + path);
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    return db;
+}
+
+Statement Prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr) != SQLITE_OK) {
+        Fail(db, std::string("cannot prepare ") + sql);
+    }
+    return Statement(raw);
+}
+
+/// One use of a reused statement: binds, steps, and leaves it reset with no bindings so the
+/// next use (and no string of ours) is tied to this one.
+class Use {
+public:
+    Use(sqlite3* db, const Statement& stmt) : m_Db(db), m_Stmt(stmt.get()) {}
+    ~Use() {
+        sqlite3_reset(m_Stmt);
+        sqlite3_clear_bindings(m_Stmt);
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+    Use& Text(int index, std::string_view text) {
+        if (sqlite3_bind_text(m_Stmt, index, text.data(), static_cast<int>(text.size()),
+                              SQLITE_STATIC) != SQLITE_OK) {
+            Fail(m_Db, "cannot bind a text");
+        }
+        return *this;
+    }
+    Use& Int(int index, int64_t value) {
+        if (sqlite3_bind_int64(m_Stmt, index, value) != SQLITE_OK) Fail(m_Db, "cannot bind");
+        return *this;
+    }
+    /// True while there is a row to read.
+    bool Step() {
+        const int rc = sqlite3_step(m_Stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        Fail(m_Db, sqlite3_sql(m_Stmt));
+    }
+    int32_t Int32(int column) const {
+        const int64_t value = sqlite3_column_int64(m_Stmt, column);
+        if (value < std::numeric_limits<int32_t>::min() ||
+            value > std::numeric_limits<int32_t>::max()) {
+            throw StoreError("sqlite: a stored number is out of range");
+        }
+        return static_cast<int32_t>(value);
+    }
+    std::string String(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_Stmt, column));
+        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(m_Stmt, column)))
+                    : std::string();
+    }
+
+private:
+    sqlite3* m_Db;
+    sqlite3_stmt* m_Stmt;
+};
+
+/// The exclusive lock that keeps a second server process off the file. flock belongs to the open
+/// file description, so a second store in this process is refused the same way.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path) {
+        m_Fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (m_Fd < 0) {
+            throw StoreError("sqlite: cannot open lock file " + path + ": " + std::strerror(errno));
+        }
+        if (::flock(m_Fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(m_Fd);
+            if (error == EWOULDBLOCK) {
+                throw StoreError("sqlite: " + path +
+                                 " is held by another starfloe-server; one server per database "
+                                 "file (use PostgreSQL for several)");
+            }
+            throw StoreError("sqlite: cannot lock " + path + ": " + std::strerror(error));
+        }
+    }
+    ~FileLock() { ::close(m_Fd); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int m_Fd = -1;
+};
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS players("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " device_token TEXT NOT NULL UNIQUE,"
+    " name TEXT NOT NULL,"
+    " name_key TEXT NOT NULL UNIQUE,"
+    " score INTEGER NOT NULL DEFAULT 0);"
+    "CREATE INDEX IF NOT EXISTS players_board ON players(score DESC, id);";
+
+constexpr const char* kLeaderboardSql =
+    "SELECT id, name, score FROM players ORDER BY score DESC, id LIMIT ?1";
+
+struct Reader {
+    DbHandle db;
+    Statement isRegistered, findByToken, leaderboard, ping;
+
+    explicit Reader(const std::string& path) : db(Open(path)) {
+        Exec(db.get(), "PRAGMA query_only=1");
+        isRegistered = Prepare(db.get(), "SELECT 1 FROM players WHERE device_token = ?1");
+        findByToken =
+            Prepare(db.get(), "SELECT id, name, score FROM players WHERE device_token = ?1");
+        leaderboard = Prepare(db.get(), kLeaderboardSql);
+        ping = Prepare(db.get(), "SELECT count(*) FROM sqlite_schema");
+    }
+};
+
+struct Writer {
+    DbHandle db;
+    Statement begin, commit, rollback, tokenTaken, nameTaken, insert, ownedScore, raise;
+
+    explicit Writer(const std::string& path) : db(Open(path)) {
+        Exec(db.get(), "PRAGMA journal_mode=WAL");
+        Exec(db.get(), "PRAGMA synchronous=FULL");
+        Exec(db.get(), kSchema);
+        begin = Prepare(db.get(), "BEGIN IMMEDIATE");
+        commit = Prepare(db.get(), "COMMIT");
+        rollback = Prepare(db.get(), "ROLLBACK");
+        tokenTaken = Prepare(db.get(), "SELECT 1 FROM players WHERE device_token = ?1");
+        nameTaken = Prepare(db.get(), "SELECT 1 FROM players WHERE name_key = ?1");
+        insert = Prepare(db.get(),
+                         "INSERT INTO players(device_token, name, name_key) VALUES (?1, ?2, ?3)");
+        ownedScore =
+            Prepare(db.get(), "SELECT score FROM players WHERE id = ?1 AND device_token = ?2");
+        raise = Prepare(db.get(), "UPDATE players SET score = MAX(score, ?2) WHERE id = ?1");
+    }
+
+    void Run(const Statement& stmt) {
+        Use use(db.get(), stmt);
+        use.Step();
+    }
+};
+
+/// BEGIN IMMEDIATE on the writer, rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Writer& writer) : m_Writer(writer) { m_Writer.Run(m_Writer.begin); }
+    ~Transaction() {
+        if (m_Open) {
+            Use use(m_Writer.db.get(), m_Writer.rollback);
+            sqlite3_step(m_Writer.rollback.get());  // best effort; the failure is already thrown
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void Commit() {
+        m_Writer.Run(m_Writer.commit);
+        m_Open = false;
+    }
+
+private:
+    Writer& m_Writer;
+    bool m_Open = true;
+};
+
+}  // namespace
+
+struct SqliteStore::Impl {
+    std::string path;
+    FileLock lock;
+
+    std::mutex writeMutex;
+    Writer writer;
+
+    std::mutex readersMutex;
+    std::vector<std::unique_ptr<Reader>> idleReaders;
+
+    // The board as last read; any write drops it. `generation` counts writes so that a board
+    // read while a write was committing is never kept.
+    std::mutex boardMutex;
+    uint64_t generation = 0;
+    int boardLimit = 0;
+    std::shared_ptr<const std::vector<LeaderEntry>> board;
+
+    explicit Impl(const std::string& file) : path(file), lock(file + ".lock"), writer(file) {}
+
+    /// A reader connection for the length of one call.
+    class Lease {
+    public:
+        explicit Lease(Impl& impl) : m_Impl(impl) {
+            {
+                std::lock_guard guard(m_Impl.readersMutex);
+                if (!m_Impl.idleReaders.empty()) {
+                    m_Reader = std::move(m_Impl.idleReaders.back());
+                    m_Impl.idleReaders.pop_back();
+                }
+            }
+            if (!m_Reader) m_Reader = std::make_unique<Reader>(m_Impl.path);
+        }
+        ~Lease() {
+            std::lock_guard guard(m_Impl.readersMutex);
+            m_Impl.idleReaders.push_back(std::move(m_Reader));
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Reader* operator->() const { return m_Reader.get(); }
+
+    private:
+        Impl& m_Impl;
+        std::unique_ptr<Reader> m_Reader;
+    };
+
+    void DropBoard() {
+        std::lock_guard guard(boardMutex);
+        ++generation;
+        board.reset();
+    }
+};
+
+SqliteStore::SqliteStore(const std::string& path) : m_Impl(std::make_unique<Impl>(path)) {}
+
+SqliteStore::~SqliteStore() = default;
+
+bool SqliteStore::IsRegistered(std::string_view deviceToken) {
+    Impl::Lease reader(*m_Impl);
+    Use use(reader->db.get(), reader->isRegistered);
+    return use.Text(1, deviceToken).Step();
+}
+
+AddUserResult SqliteStore::AddUser(std::string_view deviceToken, std::string_view name,
+                                   std::string_view nameKey) {
+    std::lock_guard guard(m_Impl->writeMutex);
+    Writer& w = m_Impl->writer;
+    Transaction transaction(w);
+    {
+        Use use(w.db.get(), w.tokenTaken);
+        if (use.Text(1, deviceToken).Step()) return AddUserResult::DeviceTaken;
+    }
+    {
+        Use use(w.db.get(), w.nameTaken);
+        if (use.Text(1, nameKey).Step()) return AddUserResult::NameTaken;
+    }
+    {
+        Use use(w.db.get(), w.insert);
+        use.Text(1, deviceToken).Text(2, name).Text(3, nameKey).Step();
+    }
+    // Dropped before the commit as well as after: a failed commit may still have reached the disk.
+    m_Impl->DropBoard();
+    transaction.Commit();
+    m_Impl->DropBoard();
+    return AddUserResult::Added;
+}
+
+std::optional<Player> SqliteStore::FindByToken(std::string_view deviceToken) {
+    Impl::Lease reader(*m_Impl);
+    Use use(reader->db.get(), reader->findByToken);
+    if (!use.Text(1, deviceToken).Step()) return std::nullopt;
+    return Player{use.Int32(0), use.String(1), use.Int32(2)};
+}
+
+ScoreResult SqliteStore::PostScore(int32_t id, std::string_view deviceToken, int32_t score) {
+    std::lock_guard guard(m_Impl->writeMutex);
+    Writer& w = m_Impl->writer;
+    Transaction transaction(w);
+    int32_t stored = 0;
+    {
+        Use use(w.db.get(), w.ownedScore);
+        if (!use.Int(1, id).Text(2, deviceToken).Step()) return ScoreResult::NotOwner;
+        stored = use.Int32(0);
+    }
+    if (score <= stored) return ScoreResult::Kept;
+    {
+        Use use(w.db.get(), w.raise);
+        use.Int(1, id).Int(2, score).Step();
+    }
+    m_Impl->DropBoard();
+    transaction.Commit();
+    m_Impl->DropBoard();
+    return ScoreResult::Raised;
+}
+
+std::vector<LeaderEntry> SqliteStore::Leaderboard(int limit) {
+    if (limit <= 0) return {};
+    uint64_t generation = 0;
+    std::shared_ptr<const std::vector<LeaderEntry>> cached;
+    {
+        std::lock_guard guard(m_Impl->boardMutex);
+        if (m_Impl->boardLimit == limit) cached = m_Impl->board;
+        generation = m_Impl->generation;
+    }
+    if (cached) return *cached;
+    auto fresh = std::make_shared<std::vector<LeaderEntry>>();
+    {
+        Impl::Lease reader(*m_Impl);
+        Use use(reader->db.get(), reader->leaderboard);
+        use.Int(1, limit);
+        while (use.Step()) {
+            const int32_t id = use.Int32(0);
+            fresh->push_back(LeaderEntry{id, id, use.String(1), use.Int32(2)});
+        }
+    }
+    {
+        std::lock_guard guard(m_Impl->boardMutex);
+        if (m_Impl->generation == generation) {
+            m_Impl->board = fresh;
+            m_Impl->boardLimit = limit;
+        }
+    }
+    return *fresh;
+}
+
+bool SqliteStore::Healthy() {
+    try {
+        Impl::Lease reader(*m_Impl);
+        Use use(reader->db.get(), reader->ping);
+        return use.Step();
+    } catch (const StoreError& error) {
+        std::fprintf(stderr, "starfloe-server: health check failed: %s\n", error.what());
+        return false;
+    }
+}
+
+}  // namespace server

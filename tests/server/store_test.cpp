@@ -1,0 +1,345 @@
+#include "server/store.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/sqlite_store.h"
+
+namespace server {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A fresh folder for one test's database file, removed afterwards.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = (fs::path(testing::TempDir()) / "sf-store-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
+        m_Path = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        fs::remove_all(m_Path, ignored);
+    }
+    const fs::path& Path() const { return m_Path; }
+
+private:
+    fs::path m_Path;
+};
+
+struct SqliteBackend {
+    static constexpr bool kSeveralAtOnce = false;  // one server process per file
+    static constexpr const char* kSkipReason = "";
+    ScratchDir dir;
+    std::string file = (dir.Path() / "starfloe.db").string();
+
+    static bool Available() { return true; }
+    std::unique_ptr<Store> Open() { return std::make_unique<SqliteStore>(file); }
+};
+
+template <typename Backend>
+class ServerStore : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!Backend::Available()) GTEST_SKIP() << Backend::kSkipReason;
+        m_Backend = std::make_unique<Backend>();
+        m_Store = m_Backend->Open();
+    }
+
+    Store& Db() { return *m_Store; }
+
+    /// Registers a player and returns its id.
+    int32_t Register(const std::string& token, const std::string& name) {
+        std::string key = name;
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        EXPECT_EQ(Db().AddUser(token, name, key), AddUserResult::Added) << name;
+        auto player = Db().FindByToken(token);
+        EXPECT_TRUE(player.has_value()) << name;
+        return player ? player->id : 0;
+    }
+
+    int32_t ScoreOf(const std::string& token) {
+        auto player = Db().FindByToken(token);
+        EXPECT_TRUE(player.has_value()) << token;
+        return player ? player->score : -1;
+    }
+
+    std::unique_ptr<Backend> m_Backend;
+    std::unique_ptr<Store> m_Store;
+};
+
+struct BackendNames {
+    template <typename T>
+    static std::string GetName(int) {
+        if constexpr (std::is_same_v<T, SqliteBackend>) return "SQLite";
+        return "PostgreSQL";
+    }
+};
+
+using Backends = testing::Types<SqliteBackend>;
+TYPED_TEST_SUITE(ServerStore, Backends, BackendNames);
+
+TYPED_TEST(ServerStore, RegistersAndFindsByToken) {
+    Store& db = this->Db();
+    EXPECT_FALSE(db.IsRegistered("device-token-one"));
+    EXPECT_FALSE(db.FindByToken("device-token-one").has_value());
+
+    ASSERT_EQ(db.AddUser("device-token-one", "Pingu", "pingu"), AddUserResult::Added);
+    ASSERT_EQ(db.AddUser("device-token-two", "Tux Ñandú", "tux ñandú"), AddUserResult::Added);
+
+    EXPECT_TRUE(db.IsRegistered("device-token-one"));
+    EXPECT_FALSE(db.IsRegistered("device-token-on"));  // no prefix match
+    auto one = db.FindByToken("device-token-one");
+    auto two = db.FindByToken("device-token-two");
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(one->name, "Pingu");
+    EXPECT_EQ(one->score, 0);
+    EXPECT_EQ(two->name, "Tux Ñandú");  // kept as given, not the key
+    EXPECT_GT(one->id, 0);
+    EXPECT_GT(two->id, one->id);
+}
+
+TYPED_TEST(ServerStore, RefusesTakenDeviceOrNameKeyAndChangesNothing) {
+    Store& db = this->Db();
+    ASSERT_EQ(db.AddUser("device-token-one", "Pingu", "pingu"), AddUserResult::Added);
+
+    struct Case {
+        const char* token;
+        const char* name;
+        const char* key;
+        AddUserResult expected;
+    };
+    const Case cases[] = {
+        {"device-token-one", "Other", "other", AddUserResult::DeviceTaken},
+        {"device-token-two", "PINGU", "pingu", AddUserResult::NameTaken},
+        // The token is checked first.
+        {"device-token-one", "Pingu", "pingu", AddUserResult::DeviceTaken},
+        // Uniqueness is by key alone; the shown name may repeat.
+        {"device-token-three", "Pingu", "pingu-3", AddUserResult::Added},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(db.AddUser(c.token, c.name, c.key), c.expected) << c.token << " " << c.key;
+    }
+    EXPECT_EQ(db.FindByToken("device-token-one")->name, "Pingu");
+    EXPECT_FALSE(db.IsRegistered("device-token-two"));
+    EXPECT_EQ(db.Leaderboard(10).size(), 2u);
+}
+
+TYPED_TEST(ServerStore, KeepsTheBestScoreOfTheOwnerOnly) {
+    const int32_t pingu = this->Register("device-token-one", "Pingu");
+    const int32_t tux = this->Register("device-token-two", "Tux");
+    Store& db = this->Db();
+
+    struct Case {
+        int32_t id;
+        const char* token;
+        int32_t score;
+        ScoreResult expected;
+        int32_t pinguAfter;
+    };
+    const Case cases[] = {
+        {pingu, "device-token-one", 845, ScoreResult::Raised, 845},
+        {pingu, "device-token-one", 300, ScoreResult::Kept, 845},
+        {pingu, "device-token-one", 845, ScoreResult::Kept, 845},
+        {pingu, "device-token-two", 9000, ScoreResult::NotOwner, 845},       // another's token
+        {pingu, "device-token-zzz", 9000, ScoreResult::NotOwner, 845},       // nobody's token
+        {tux + 1000, "device-token-one", 9000, ScoreResult::NotOwner, 845},  // no such id
+        {pingu, "device-token-one", 846, ScoreResult::Raised, 846},
+        {pingu, "device-token-one", 1'000'000, ScoreResult::Raised, 1'000'000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(db.PostScore(c.id, c.token, c.score), c.expected) << c.token << " " << c.score;
+        EXPECT_EQ(this->ScoreOf("device-token-one"), c.pinguAfter) << c.score;
+    }
+    EXPECT_EQ(this->ScoreOf("device-token-two"), 0);
+}
+
+TYPED_TEST(ServerStore, LeaderboardIsBestFirstTiesByRegistrationAndFollowsWrites) {
+    struct Row {
+        const char* token;
+        const char* name;
+        int32_t score;
+    };
+    const Row rows[] = {{"device-token-a", "Ada", 50},
+                        {"device-token-b", "Bo", 90},
+                        {"device-token-c", "Cy", 50},
+                        {"device-token-d", "Di", 0},
+                        {"device-token-e", "Ed", 90}};
+    std::vector<int32_t> ids;
+    for (const Row& row : rows) {
+        ids.push_back(this->Register(row.token, row.name));
+        if (row.score > 0) this->Db().PostScore(ids.back(), row.token, row.score);
+    }
+    Store& db = this->Db();
+
+    auto names = [](const std::vector<LeaderEntry>& board) {
+        std::vector<std::string> out;
+        for (const auto& entry : board)
+            out.push_back(entry.name + ":" + std::to_string(entry.score));
+        return out;
+    };
+    const auto board = db.Leaderboard(1);
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0].idUsers, ids[1]);
+    EXPECT_EQ(board[0].idLeader, ids[1]);  // one entry per player, named by the player
+    EXPECT_TRUE(db.Leaderboard(0).empty());
+
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names(db.Leaderboard(10)), (Names{"Bo:90", "Ed:90", "Ada:50", "Cy:50", "Di:0"}));
+    EXPECT_EQ(names(db.Leaderboard(3)), (Names{"Bo:90", "Ed:90", "Ada:50"}));
+
+    // A board read before a write never hides the write.
+    ASSERT_EQ(db.PostScore(ids[3], "device-token-d", 95), ScoreResult::Raised);
+    EXPECT_EQ(names(db.Leaderboard(3)), (Names{"Di:95", "Bo:90", "Ed:90"}));
+    ASSERT_EQ(db.AddUser("device-token-f", "Fay", "fay"), AddUserResult::Added);
+    EXPECT_EQ(db.Leaderboard(3).size(), 3u);
+    EXPECT_EQ(db.Leaderboard(10).size(), 6u);
+    ASSERT_EQ(db.AddUser("device-token-g", "Gus", "gus"), AddUserResult::Added);
+    EXPECT_EQ(db.Leaderboard(10).size(), 7u);
+}
+
+TYPED_TEST(ServerStore, AcknowledgedWritesReachAnotherStoreOnTheDatabase) {
+    const int32_t id = this->Register("device-token-one", "Pingu");
+    ASSERT_EQ(this->Db().Leaderboard(10).size(), 1u);  // a board read the other store must not keep
+    if (!TypeParam::kSeveralAtOnce) this->m_Store.reset();
+    auto other = this->m_Backend->Open();
+
+    if (TypeParam::kSeveralAtOnce) {
+        ASSERT_EQ(this->Db().PostScore(id, "device-token-one", 845), ScoreResult::Raised);
+        ASSERT_EQ(this->Db().AddUser("device-token-two", "Tux", "tux"), AddUserResult::Added);
+    } else {
+        // Reopened on the same file after the first store has closed.
+        ASSERT_EQ(other->PostScore(id, "device-token-one", 845), ScoreResult::Raised);
+        ASSERT_EQ(other->AddUser("device-token-two", "Tux", "tux"), AddUserResult::Added);
+        other.reset();
+        other = this->m_Backend->Open();
+    }
+    EXPECT_TRUE(other->IsRegistered("device-token-one"));
+    auto player = other->FindByToken("device-token-one");
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->id, id);
+    EXPECT_EQ(player->score, 845);
+    EXPECT_EQ(other->AddUser("device-token-three", "TUX", "tux"), AddUserResult::NameTaken);
+    const auto board = other->Leaderboard(10);
+    ASSERT_EQ(board.size(), 2u);
+    EXPECT_EQ(board[0].name, "Pingu");
+    EXPECT_EQ(board[0].score, 845);
+    EXPECT_TRUE(other->Healthy());
+}
+
+TYPED_TEST(ServerStore, ThreadedWritersAndReadersAgree) {
+    Store& db = this->Db();
+    constexpr int kThreads = 8;
+    constexpr int kPosts = 60;
+
+    // Everyone races for one name: exactly one wins.
+    std::atomic<int> won{0};
+    {
+        std::vector<std::jthread> racers;
+        for (int t = 0; t < kThreads; ++t) {
+            racers.emplace_back([&, t] {
+                const auto result =
+                    db.AddUser("racer-token-" + std::to_string(t), "Racer", "racer");
+                if (result == AddUserResult::Added)
+                    ++won;
+                else
+                    EXPECT_EQ(result, AddUserResult::NameTaken);
+            });
+        }
+    }
+    EXPECT_EQ(won.load(), 1);
+
+    std::vector<int32_t> ids;
+    for (int t = 0; t < kThreads; ++t) {
+        ids.push_back(this->Register("thread-token-" + std::to_string(t), "T" + std::to_string(t)));
+    }
+    std::atomic<bool> writing{true};
+    std::atomic<int> wrongAnswers{0};
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                const std::string token = "thread-token-" + std::to_string(t);
+                int32_t best = 0;
+                for (int i = 1; i <= kPosts; ++i) {
+                    // Rising with a dip every third post, which must not lower the best.
+                    const int32_t score = i % 3 == 0 ? 1 : 100 * i + t;
+                    const auto result = db.PostScore(ids[static_cast<size_t>(t)], token, score);
+                    if (result != (score > best ? ScoreResult::Raised : ScoreResult::Kept)) {
+                        ++wrongAnswers;
+                    }
+                    best = std::max(best, score);
+                    const auto own = db.FindByToken(token);
+                    if (!own || own->score != best) ++wrongAnswers;
+                }
+            });
+        }
+        std::vector<std::jthread> readers;
+        for (int r = 0; r < 3; ++r) {
+            readers.emplace_back([&] {
+                while (writing) {
+                    const auto board = db.Leaderboard(5);
+                    for (size_t i = 1; i < board.size(); ++i) {
+                        if (board[i - 1].score < board[i].score) ++wrongAnswers;
+                    }
+                    (void)db.IsRegistered("thread-token-0");
+                }
+            });
+        }
+        threads.clear();  // joins the writers
+        writing = false;
+    }
+    EXPECT_EQ(wrongAnswers.load(), 0);
+    const auto board = db.Leaderboard(kThreads);
+    ASSERT_EQ(board.size(), static_cast<size_t>(kThreads));
+    for (int i = 0; i < kThreads; ++i) {
+        // The best is each thread's last rising post (kPosts - 1, as kPosts is a dip).
+        const int t = kThreads - 1 - i;
+        EXPECT_EQ(board[static_cast<size_t>(i)].name, "T" + std::to_string(t));
+        EXPECT_EQ(board[static_cast<size_t>(i)].score, 100 * (kPosts - 1) + t);
+    }
+}
+
+TEST(ServerSqliteStore, SecondStoreOnOneFileIsRefusedUntilTheFirstCloses) {
+    ScratchDir dir;
+    const std::string file = (dir.Path() / "starfloe.db").string();
+    auto first = std::make_unique<SqliteStore>(file);
+    try {
+        SqliteStore second(file);
+        FAIL() << "a second store opened the same file";
+    } catch (const StoreError& error) {
+        EXPECT_NE(std::string(error.what()).find("another starfloe-server"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(first->Healthy());
+    first.reset();
+    EXPECT_NO_THROW(SqliteStore again(file));
+}
+
+TEST(ServerSqliteStore, UnusableFileThrowsStoreError) {
+    ScratchDir dir;
+    // A folder where the file should be, and a file that is not a database.
+    EXPECT_THROW(SqliteStore((dir.Path() / "missing" / "starfloe.db").string()), StoreError);
+    const fs::path junk = dir.Path() / "junk.db";
+    {
+        std::FILE* file = std::fopen(junk.c_str(), "wb");
+        ASSERT_TRUE(file);
+        std::fputs("this is not a database, just some text long enough to have a header......",
+                   file);
+        std::fclose(file);
+    }
+    EXPECT_THROW(SqliteStore(junk.string()), StoreError);
+}
+
+}  // namespace
+}  // namespace server
