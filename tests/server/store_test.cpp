@@ -11,12 +11,16 @@
 #include <thread>
 #include <vector>
 
+#include "server/open_store.h"
+#include "server/postgres_store.h"
 #include "server/sqlite_store.h"
+#include "tests/server/postgres_database.h"
 
 namespace server {
 namespace {
 
 namespace fs = std::filesystem;
+using servertest::PostgresDatabase;
 
 /// A fresh folder for one test's database file, removed afterwards.
 class ScratchDir {
@@ -44,6 +48,17 @@ struct SqliteBackend {
 
     static bool Available() { return true; }
     std::unique_ptr<Store> Open() { return std::make_unique<SqliteStore>(file); }
+};
+
+struct PostgresBackend {
+    static constexpr bool kSeveralAtOnce = true;  // as many server processes share one database
+    static constexpr const char* kSkipReason = PostgresDatabase::kSkipReason;
+    PostgresDatabase database;
+
+    static bool Available() { return PostgresDatabase::Wanted(); }
+    std::unique_ptr<Store> Open() {
+        return std::make_unique<PostgresStore>(database.ConnectionString(), 4);
+    }
 };
 
 template <typename Backend>
@@ -86,7 +101,7 @@ struct BackendNames {
     }
 };
 
-using Backends = testing::Types<SqliteBackend>;
+using Backends = testing::Types<SqliteBackend, PostgresBackend>;
 TYPED_TEST_SUITE(ServerStore, Backends, BackendNames);
 
 TYPED_TEST(ServerStore, RegistersAndFindsByToken) {
@@ -339,6 +354,122 @@ TEST(ServerSqliteStore, UnusableFileThrowsStoreError) {
         std::fclose(file);
     }
     EXPECT_THROW(SqliteStore(junk.string()), StoreError);
+}
+
+TEST(ServerOpenStore, TellsPostgresFromSqliteByTheText) {
+    const std::pair<const char*, bool> cases[] = {
+        {"postgresql://player@db.internal:5432/starfloe", true},
+        {"postgres://db.internal/starfloe", true},
+        {"host=db.internal dbname=starfloe", true},
+        {"dbname=sf_1", true},
+        {"/var/lib/starfloe-server/starfloe.db", false},
+        {"starfloe.db", false},
+        {"postgresql.db", false},
+        {"data/postgres/starfloe.db", false},
+    };
+    for (const auto& [db, postgres] : cases)
+        EXPECT_EQ(IsPostgresConnectionString(db), postgres) << db;
+}
+
+TEST(ServerOpenStore, CreatesTheSqliteFolderAndReportsAnUnreachablePostgres) {
+    ScratchDir dir;
+    const fs::path file = dir.Path() / "new" / "nested" / "starfloe.db";
+    auto store = OpenStore(file.string(), 2);
+    EXPECT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr);
+    EXPECT_EQ(store->AddUser("device-token-one", "Pingu", "pingu"), AddUserResult::Added);
+    EXPECT_TRUE(fs::exists(file));
+
+    try {
+        OpenStore("host=/nonexistent-starfloe-socket-dir dbname=starfloe", 2);
+        FAIL() << "opened a database that is not there";
+    } catch (const StoreError& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with("postgres: cannot connect"))
+            << error.what();
+    }
+}
+
+TEST(ServerPostgresConnection, BrokenStringThrowsStoreErrorWithoutThePassword) {
+    const char* cases[] = {
+        "postgresql://[::1",
+        "nosuchoption=1",
+        "host=/nonexistent-starfloe-socket-dir dbname=starfloe",
+        "postgresql://player:hunter2secret@/starfloe?host=/nonexistent-starfloe-socket-dir",
+    };
+    for (const char* db : cases) {
+        try {
+            PostgresStore store(db, 2);
+            ADD_FAILURE() << "connected with " << db;
+        } catch (const StoreError& error) {
+            const std::string message = error.what();
+            EXPECT_TRUE(message.starts_with("postgres: ")) << message;
+            EXPECT_EQ(message.find("hunter2secret"), std::string::npos) << message;
+        }
+    }
+}
+
+class ServerPostgresStore : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!PostgresDatabase::Wanted()) GTEST_SKIP() << PostgresDatabase::kSkipReason;
+        m_Database = std::make_unique<PostgresDatabase>();
+    }
+
+    /// Ends every session on the database but the caller's, and waits until they are gone.
+    void CutSessions() {
+        m_Database->Execute(
+            "SELECT pg_terminate_backend(pid, 30000) FROM pg_stat_activity "
+            "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    }
+
+    std::unique_ptr<PostgresDatabase> m_Database;
+};
+
+TEST_F(ServerPostgresStore, CarriesOnAfterTheDatabaseCutsItsSessions) {
+    PostgresStore store(m_Database->ConnectionString(), 2);
+    ASSERT_EQ(store.AddUser("device-token-one", "Pingu", "pingu"), AddUserResult::Added);
+    const int32_t id = store.FindByToken("device-token-one")->id;
+
+    CutSessions();
+    EXPECT_TRUE(store.IsRegistered("device-token-one"));
+    CutSessions();
+    EXPECT_EQ(store.PostScore(id, "device-token-one", 845), ScoreResult::Raised);
+    CutSessions();
+    // Cut before it was sent: a plain registration, neither refused nor doubled.
+    EXPECT_EQ(store.AddUser("device-token-two", "Tux", "tux"), AddUserResult::Added);
+    CutSessions();
+    EXPECT_EQ(store.AddUser("device-token-two", "Tux", "tux"), AddUserResult::DeviceTaken);
+    CutSessions();
+    const auto board = store.Leaderboard(10);
+    ASSERT_EQ(board.size(), 2u);
+    EXPECT_EQ(board[0].score, 845);
+    CutSessions();
+    EXPECT_TRUE(store.Healthy());
+}
+
+TEST_F(ServerPostgresStore, ThreadedOpensOnAnEmptyDatabaseAllGetTheSchema) {
+    constexpr int kServers = 12;
+    std::vector<std::unique_ptr<Store>> stores(kServers);
+    std::atomic<int> failures{0};
+    {
+        std::atomic<bool> go{false};
+        std::vector<std::jthread> starts;
+        for (int i = 0; i < kServers; ++i) {
+            starts.emplace_back([&, i] {
+                while (!go) std::this_thread::yield();
+                try {
+                    stores[static_cast<size_t>(i)] =
+                        std::make_unique<PostgresStore>(m_Database->ConnectionString(), 1);
+                } catch (const StoreError& error) {
+                    ADD_FAILURE() << error.what();
+                    ++failures;
+                }
+            });
+        }
+        go = true;
+    }
+    ASSERT_EQ(failures.load(), 0);
+    ASSERT_EQ(stores[0]->AddUser("device-token-one", "Pingu", "pingu"), AddUserResult::Added);
+    EXPECT_TRUE(stores[kServers - 1]->IsRegistered("device-token-one"));
 }
 
 }  // namespace
