@@ -8,6 +8,7 @@ packages=(
     libbox2d-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libboost-dev libpq-dev postgresql
+    xvfb xauth xdotool
 )
 if [ "${STARFLOE_WITH_XVFB:-0}" = 1 ]; then packages+=(xvfb xauth); fi
 
