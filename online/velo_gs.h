@@ -6,6 +6,7 @@
 
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"
+#include "platform/time/task.h"
 
 /// The game service: achievements are recorded locally as missions with the on-screen banner,
 /// scores go to our own server. No platform service is contacted: sign-in counts as done, and
@@ -44,8 +45,12 @@ public:
     /// Always signed in: no platform service is contacted.
     bool CheckAuth() const { return true; }
     void RequestLogout() {}
-    /// Posts the best distance to the game server.
+    /// Posts the best distance to the game server; nothing is sent before the server's player
+    /// record has come in. Called by the profile right after a new best is stored.
     void PostScore();
+    /// The score post to `uri`: the player's server id, the best distance and the device
+    /// token; a failure is logged, not retried.
+    platform::Task GetRequest(std::string uri);
     void ShowLeaderboardManual() {}
     void LoadUsers(const std::vector<LeaderboardInfo>& platformScores) { (void)platformScores; }
     /// The first of `list` whose id is `id`, or null.
