@@ -72,8 +72,10 @@ public:
     Use& operator=(const Use&) = delete;
 
     Use& Text(int index, std::string_view text) {
-        if (sqlite3_bind_text(m_Stmt, index, text.data(), static_cast<int>(text.size()),
-                              SQLITE_STATIC) != SQLITE_OK) {
+        // An empty view may have no data pointer, which SQLite would bind as NULL.
+        const char* data = text.data() ? text.data() : "";
+        if (sqlite3_bind_text(m_Stmt, index, data, static_cast<int>(text.size()), SQLITE_STATIC) !=
+            SQLITE_OK) {
             Fail(m_Db, "cannot bind a text");
         }
         return *this;
@@ -167,7 +169,14 @@ struct Writer {
     Statement begin, commit, rollback, tokenTaken, nameTaken, insert, ownedScore, raise;
 
     explicit Writer(const std::string& path) : db(Open(path)) {
-        Exec(db.get(), "PRAGMA journal_mode=WAL");
+        {
+            // Readers beside the writer need WAL; SQLite answers with the mode it could set.
+            Statement mode = Prepare(db.get(), "PRAGMA journal_mode=WAL");
+            Use use(db.get(), mode);
+            if (!use.Step() || use.String(0) != "wal") {
+                throw StoreError("sqlite: " + path + " cannot be put in WAL mode");
+            }
+        }
         Exec(db.get(), "PRAGMA synchronous=FULL");
         Exec(db.get(), kSchema);
         begin = Prepare(db.get(), "BEGIN IMMEDIATE");

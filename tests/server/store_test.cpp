@@ -259,20 +259,26 @@ TYPED_TEST(ServerStore, ThreadedWritersAndReadersAgree) {
 
     // Everyone races for one name: exactly one wins.
     std::atomic<int> won{0};
+    std::atomic<int> winner{0};
     {
         std::vector<std::jthread> racers;
         for (int t = 0; t < kThreads; ++t) {
             racers.emplace_back([&, t] {
                 const auto result =
                     db.AddUser("racer-token-" + std::to_string(t), "Racer", "racer");
-                if (result == AddUserResult::Added)
+                if (result == AddUserResult::Added) {
                     ++won;
-                else
+                    winner = t;
+                } else {
                     EXPECT_EQ(result, AddUserResult::NameTaken);
+                }
             });
         }
     }
     EXPECT_EQ(won.load(), 1);
+    const std::string racerToken = "racer-token-" + std::to_string(winner.load());
+    const auto racer = db.FindByToken(racerToken);
+    ASSERT_TRUE(racer);
 
     std::vector<int32_t> ids;
     for (int t = 0; t < kThreads; ++t) {
@@ -296,6 +302,8 @@ TYPED_TEST(ServerStore, ThreadedWritersAndReadersAgree) {
                     best = std::max(best, score);
                     const auto own = db.FindByToken(token);
                     if (!own || own->score != best) ++wrongAnswers;
+                    // And everyone posts for one shared player too: the best must survive.
+                    db.PostScore(racer->id, racerToken, 10 * i + t);
                 }
             });
         }
@@ -323,6 +331,7 @@ TYPED_TEST(ServerStore, ThreadedWritersAndReadersAgree) {
         EXPECT_EQ(board[static_cast<size_t>(i)].name, "T" + std::to_string(t));
         EXPECT_EQ(board[static_cast<size_t>(i)].score, 100 * (kPosts - 1) + t);
     }
+    EXPECT_EQ(this->ScoreOf(racerToken), 10 * kPosts + kThreads - 1);
 }
 
 TEST(ServerSqliteStore, SecondStoreOnOneFileIsRefusedUntilTheFirstCloses) {
