@@ -161,12 +161,13 @@ void MainMenu::ChangeButtonStatus(bool status) {
         return;
     }
     chest->chestButton->SetInteractable(status);
-    if (!bar->btnShopGold || !bar->btnShopDiamond) {
-        platform::Log::Error("ChangeButtonStatus: a top bar shop button is missing");
-        return;
+    for (platform::Button* shop : {bar->btnShopGold, bar->btnShopDiamond}) {
+        if (!shop) {
+            platform::Log::Error("ChangeButtonStatus: a top bar shop button is missing");
+            return;
+        }
+        shop->SetInteractable(status);
     }
-    bar->btnShopGold->SetInteractable(status);
-    bar->btnShopDiamond->SetInteractable(status);
     GiftBoxTimer* gift = GiftBoxTimer::Instance();
     if (!gift) {
         platform::Log::Error("ChangeButtonStatus: no gift box");

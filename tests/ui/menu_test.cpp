@@ -14,6 +14,8 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text_label.h"
 #include "platform/ui/ui_input.h"
+#include "rewards/chest_timer.h"
+#include "rewards/gift_box_timer.h"
 #include "run/environment.h"
 #include "run/outfit.h"
 #include "tests/app/game_fixture.h"
@@ -300,6 +302,107 @@ TEST_F(MenuTest, TopBarCountsToTheWalletWithTheCoinSoundAndSaves) {
     EXPECT_EQ(bar->m_TxtGold->Text(), "-5");
     RunUntil(Now() + 1.1);
     EXPECT_EQ(bar->m_TxtGold->Text(), "0");
+}
+
+// A second change during a count starts its own count from the last finished value, not from
+// the number on show; the value kept is the target of the count that ends last.
+TEST_F(MenuTest, TopBarSecondChangeDuringACountCountsFromTheLastFinishedValue) {
+    RunUntil(6);
+    TopBar* bar = TopBar::Instance();
+    ASSERT_NE(bar, nullptr);
+    ProfileData& wallet = UserProfile::Instance()->datas;
+    platform::AudioSource* effects = SoundManager::Instance()->source;
+    struct Counter {
+        const char* name;
+        int ProfileData::*stored;
+        int TopBar::*shown;
+        platform::TextLabel* TopBar::*label;
+        void (TopBar::*update)();
+    };
+    for (const Counter& c : {Counter{"gold", &ProfileData::user_Gold, &TopBar::gold,
+                                     &TopBar::m_TxtGold, &TopBar::UpdateGold},
+                             Counter{"diamond", &ProfileData::user_Diamond, &TopBar::diamond,
+                                     &TopBar::m_TxtDiamond, &TopBar::UpdateDiamond}}) {
+        SCOPED_TRACE(c.name);
+        bar->*c.shown = 1000;  // a finished count, whatever the profile held
+        const int sounds = effects->OneShotCount();
+        wallet.*c.stored = 500;
+        (bar->*c.update)();
+        const double firstEnds = Now() + 1;
+        RunUntil(Now() + 0.5);
+        EXPECT_EQ(bar->*c.shown, 1000);
+        wallet.*c.stored = 2000;
+        (bar->*c.update)();
+        EXPECT_EQ(effects->OneShotCount(), sounds + 2);
+
+        // The first count is over: its target is held until the second one ends. The second is
+        // halfway from 1000, not from the ~750 on show nor from 500.
+        RunUntil(firstEnds + 1.0 / 60);
+        EXPECT_EQ(bar->*c.shown, 500);
+        const int halfway = std::stoi((bar->*c.label)->Text());
+        EXPECT_GE(halfway, 1450);
+        EXPECT_LE(halfway, 1600);
+        RunUntil(firstEnds + 0.5 + 1.0 / 60);
+        EXPECT_EQ(bar->*c.shown, 2000);
+        EXPECT_EQ((bar->*c.label)->Text(), "2000");
+    }
+}
+
+// The menu's buttons switch in a fixed order; a missing piece stops the switch there with a line
+// in the log: the pieces before it follow, those after it keep their state.
+TEST_F(MenuTest, ChangeButtonStatusGoesInOrderAndStopsAtAMissingPiece) {
+    RunUntil(6);
+    MainMenu* menu = MainMenu::Instance();
+    TopBar* bar = TopBar::Instance();
+    ChestTimer* chest = ChestTimer::Instance();
+    GiftBoxTimer* gift = GiftBoxTimer::Instance();
+    ASSERT_TRUE(menu && bar && chest && gift);
+    ASSERT_NE(gift->btnGiftBox, nullptr);
+    // A gift box still waiting keeps its button off whatever the menu asks.
+    ASSERT_TRUE(gift->IsChestReady());
+    struct Piece {
+        const char* name;
+        platform::Button** slot;
+    };
+    const std::vector<Piece> order{{"btnBag", &menu->btnBag},
+                                   {"btnGo", &menu->btnGo},
+                                   {"btnQuest", &menu->btnQuest},
+                                   {"btnRank", &menu->btnRank},
+                                   {"btnShop", &menu->btnShop},
+                                   {"btnSettings", &bar->btnSettings},
+                                   {"chestButton", &chest->chestButton},
+                                   {"btnShopGold", &bar->btnShopGold},
+                                   {"btnShopDiamond", &bar->btnShopDiamond}};
+    const size_t giftMissing = order.size();
+    const size_t noneMissing = order.size() + 1;
+    for (size_t missing = 0; missing <= noneMissing; ++missing) {
+        SCOPED_TRACE(missing < giftMissing    ? order[missing].name
+                     : missing == giftMissing ? "gift box"
+                                              : "nothing");
+        menu->ChangeButtonStatus(true);
+        platform::Button* kept = nullptr;
+        if (missing < giftMissing) {
+            kept = *order[missing].slot;
+            *order[missing].slot = nullptr;
+        } else if (missing == giftMissing) {
+            world.SetInstance<GiftBoxTimer>(nullptr);
+            gift->Object().SetActive(false);
+        }
+        platform::LogCapture log;
+        menu->ChangeButtonStatus(false);
+        if (kept) *order[missing].slot = kept;
+        if (missing == giftMissing) gift->Object().SetActive(true);
+
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i == missing) continue;
+            EXPECT_EQ((*order[i].slot)->IsInteractable(), i > missing) << order[i].name;
+        }
+        if (kept) {
+            EXPECT_TRUE(kept->IsInteractable()) << "the missing piece is not touched";
+        }
+        EXPECT_EQ(gift->btnGiftBox->IsInteractable(), missing != noneMissing);
+        EXPECT_EQ(log.Lines(platform::LogLevel::Error).size(), missing == noneMissing ? 0u : 1u);
+    }
 }
 
 TEST_F(MenuTest, GoButtonFollowsThePenguinsGender) {
