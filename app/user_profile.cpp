@@ -198,12 +198,10 @@ void UserProfile::TopBarUpdateInformation() {
 void UserProfile::UpdateSound(bool isOn) {
     datas.sound = isOn ? 1 : 0;
     ApplySoundVolume();
-    SaveData();  // a choice in the settings survives a kill right after it
 }
 
 void UserProfile::SetLanguage(Language::Country newCountry) {
     datas.country = newCountry;
-    SaveData();
 }
 void UserProfile::UpdateSurf(const std::string& id) {
     datas.surfID = id;

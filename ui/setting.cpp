@@ -82,7 +82,10 @@ void Setting::OnFirstFrame() {
     }
     if (m_On) {
         m_On->onValueChanged.AddListener([](bool isOn) {
-            if (UserProfile* profile = UserProfile::Instance()) profile->UpdateSound(isOn);
+            UserProfile* profile = UserProfile::Instance();
+            if (!profile) return;
+            profile->UpdateSound(isOn);
+            profile->SaveData();  // a choice in the settings survives a kill right after it
         });
     }
     OnOffToggle();
@@ -113,6 +116,7 @@ void Setting::InitDropLanguage() {
 void Setting::ChangeLanguage(int value) {
     if ((value == 0 || value == 1) && mUIs) {
         mUIs->SetLanguage(static_cast<Language::Country>(value));
+        if (UserProfile* profile = UserProfile::Instance()) profile->SaveData();  // as the sound
     }
     if (mUIs) mUIs->CheckAndUpdateLanguage(&m_TextList);
 }

@@ -1,6 +1,8 @@
 #include "app/user_profile.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/log/log.h"
 #include "tests/app/game_fixture.h"
@@ -149,4 +151,54 @@ TEST_F(ProfileOps, SettingsAndOutfitChangeOnlyTheirFields) {
     EXPECT_EQ(d().headItemID, "");
     p->SetLanguage(Language::Country::Vietnam);
     EXPECT_NE(d().SaveToString().find("\"country\":1,"), std::string::npos);
+}
+
+// Only the reward and the purchase write the record; every other change waits in memory for the
+// next write, which then takes all of them.
+TEST_F(ProfileOps, OnlyTheRewardAndThePurchaseWriteTheRecord) {
+    RunUntil(0.6);  // past the start-up's second profile check, which reads the store again
+    ASSERT_FALSE(Stored().empty());
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps{
+        {"UpdateSound", [&] { p->UpdateSound(false); }},
+        {"SetLanguage", [&] { p->SetLanguage(Language::Country::Vietnam); }},
+        {"UpdateSurf", [&] { p->UpdateSurf("surf_gold_1"); }},
+        {"UpdateScarf", [&] { p->UpdateScarf("scarf_red"); }},
+        {"UpdateHead", [&] { p->UpdateHead("head_crown"); }},
+        {"ResetPhuKien", [&] { p->ResetPhuKien(); }},
+        {"UpdateGender", [&] { p->UpdateGender(0); }},
+        {"UpdateUserName", [&] { p->UpdateUserName("Pingu"); }},
+        {"UpdateDiamond", [&] { p->UpdateDiamond(500); }},
+        {"AddItem", [&] { p->AddItem("surf_gold_1", false); }},
+        {"AddItem, an achievement", [&] { p->AddItem("surf_gold_2", false); }},
+        {"UpdateHighestPoint, an achievement", [&] { p->UpdateHighestPoint(1000); }},
+        {"UpdateGamePlayed, an interstitial",
+         [&] {
+             p->UpdateGamePlayed();
+             p->UpdateGamePlayed();
+         }},
+        {"CompleteBuyInApp", [&] { p->CompleteBuyInApp(); }},
+        {"AddNewMission", [&] { p->AddNewMission("quest_daily", 0); }},
+        {"MissionReceived", [&] { p->MissionReceived("quest_daily"); }},
+    };
+    for (const Step& step : steps) {
+        const std::string before = d().SaveToString();
+        const std::string stored = Stored();
+        step.change();
+        InputFrames(1);  // nor a frame later
+        EXPECT_NE(d().SaveToString(), before) << step.name << " changed nothing";
+        EXPECT_EQ(Stored(), stored) << step.name;
+    }
+
+    p->GetReward(ItemType::Gold, 10);
+    EXPECT_EQ(Stored(), d().SaveToString());
+    const auto read = ProfileData::CreateFromJson(Stored());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->user_Name, "Pingu");
+    EXPECT_EQ(read->sound, 0);
+    EXPECT_EQ(read->user_Diamond, 600);
+    EXPECT_EQ(read->missions.size(), 4u);
 }
