@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "server/rate_limiter.h"
 #include "server/store.h"
 
 namespace server {
@@ -38,6 +39,8 @@ struct ApiLimits {
 class Api {
 public:
     Api(Store& store, ApiLimits limits);
+    /// The same, with the clock the rate limit reads (tests drive it).
+    Api(Store& store, ApiLimits limits, RateLimiter::Clock clock);
     ~Api();
     Api(const Api&) = delete;
     Api& operator=(const Api&) = delete;
