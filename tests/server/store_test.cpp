@@ -1,11 +1,14 @@
 #include "server/store.h"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -453,6 +456,81 @@ TEST_F(ServerPostgresStore, CarriesOnAfterTheDatabaseCutsItsSessions) {
     EXPECT_EQ(board[0].score, 845);
     CutSessions();
     EXPECT_TRUE(store.Healthy());
+}
+
+/// A session of the test's own on the database, to hold locks against the store and watch it.
+class Session {
+public:
+    explicit Session(const std::string& conninfo)
+        : m_Conn(PQconnectdb(conninfo.c_str()), &PQfinish) {
+        if (PQstatus(m_Conn.get()) != CONNECTION_OK) {
+            throw std::runtime_error(PQerrorMessage(m_Conn.get()));
+        }
+    }
+    /// The first value of the reply, "" when there is none.
+    std::string Run(const std::string& sql) {
+        std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(m_Conn.get(), sql.c_str()),
+                                                             &PQclear);
+        const auto status = PQresultStatus(result.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            throw std::runtime_error(sql + ": " + PQerrorMessage(m_Conn.get()));
+        }
+        return PQntuples(result.get()) > 0 ? PQgetvalue(result.get(), 0, 0) : "";
+    }
+    std::string WaitFor(const std::string& sql) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (std::string value = Run(sql); !value.empty()) return value;
+            std::this_thread::yield();
+        }
+        throw std::runtime_error("no answer in time: " + sql);
+    }
+
+private:
+    std::unique_ptr<PGconn, decltype(&PQfinish)> m_Conn;
+};
+
+TEST_F(ServerPostgresStore, SendsACallAgainWhenItsSessionDiesWhileItWaits) {
+    PostgresStore store(m_Database->ConnectionString(), 1);
+    ASSERT_EQ(store.AddUser("device-token-one", "Pingu", "pingu"), AddUserResult::Added);
+    const int32_t id = store.FindByToken("device-token-one")->id;
+
+    struct Case {
+        const char* call;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"registration",
+         [&] { EXPECT_EQ(store.AddUser("device-token-two", "Tux", "tux"), AddUserResult::Added); }},
+        {"score post",
+         [&] { EXPECT_EQ(store.PostScore(id, "device-token-one", 845), ScoreResult::Raised); }},
+        {"lookup", [&] { EXPECT_EQ(store.FindByToken("device-token-one")->score, 845); }},
+        {"leaderboard", [&] { EXPECT_EQ(store.Leaderboard(10).size(), 2u); }},
+    };
+    Session locker(m_Database->ConnectionString());
+    Session watcher(m_Database->ConnectionString());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        locker.Run("BEGIN");
+        locker.Run("LOCK TABLE players IN ACCESS EXCLUSIVE MODE");
+        std::jthread call([&] {
+            try {
+                c.run();
+            } catch (const StoreError& error) {
+                ADD_FAILURE() << error.what();
+            }
+        });
+        // The store's statement is out and waiting on the lock when its session ends.
+        const std::string pid = watcher.WaitFor(
+            "SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+            "AND application_name = 'starfloe-server' AND wait_event_type = 'Lock'");
+        watcher.Run("SELECT pg_terminate_backend(" + pid + ", 30000)");
+        locker.Run("COMMIT");
+        call.join();
+    }
+    const auto board = store.Leaderboard(10);  // nothing applied twice
+    ASSERT_EQ(board.size(), 2u);
+    EXPECT_EQ(board[0].score, 845);
 }
 
 TEST_F(ServerPostgresStore, ThreadedOpensOnAnEmptyDatabaseAllGetTheSchema) {
