@@ -89,10 +89,13 @@ constexpr const char* kSchema =
 
 ConnHandle Connect(const std::string& conninfo) {
     // Ours come before the caller's string so that it may override them, except the encoding:
-    // names and tokens are UTF-8 both ways.
-    const char* keys[] = {"connect_timeout", "application_name", "dbname", "client_encoding",
-                          nullptr};
-    const char* values[] = {"10", "starfloe-server", conninfo.c_str(), "UTF8", nullptr};
+    // names and tokens are UTF-8 both ways. Keepalives notice a database gone silent within
+    // half a minute instead of the system's hours.
+    const char* keys[] = {
+        "connect_timeout",  "application_name", "keepalives_idle", "keepalives_interval",
+        "keepalives_count", "dbname",           "client_encoding", nullptr};
+    const char* values[] = {"10", "starfloe-server", "10",   "5",
+                            "3",  conninfo.c_str(),  "UTF8", nullptr};
     ConnHandle conn(PQconnectdbParams(keys, values, 1));
     if (!conn) throw StoreError("postgres: cannot connect: out of memory");
     if (PQstatus(conn.get()) != CONNECTION_OK) {
