@@ -1,0 +1,213 @@
+#include "server/options.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using server::ParsedOptions;
+using server::ServerOptions;
+using Outcome = ParsedOptions::Outcome;
+
+using Env = std::map<std::string, std::string>;
+
+ParsedOptions Parse(const std::vector<std::string>& args, const Env& env = {{"HOME", "/home/p"}},
+                    unsigned hardwareThreads = 8) {
+    std::vector<const char*> argv = {"starfloe-server"};
+    for (const auto& arg : args) argv.push_back(arg.c_str());
+    return server::ParseOptions(
+        static_cast<int>(argv.size()), argv.data(),
+        [&env](const char* name) -> const char* {
+            const auto found = env.find(name);
+            return found == env.end() ? nullptr : found->second.c_str();
+        },
+        hardwareThreads);
+}
+
+TEST(ServerOptions, DefaultsServeTheGameOnThisMachine) {
+    const ParsedOptions parsed = Parse({});
+    ASSERT_EQ(parsed.outcome, Outcome::Run) << parsed.message;
+    const ServerOptions& o = parsed.options;
+    EXPECT_EQ(o.host, "127.0.0.1");
+    EXPECT_EQ(o.port, 8080);
+    EXPECT_EQ(o.dataDir, "/home/p/.local/share/starfloe-server");
+    EXPECT_EQ(o.db, "/home/p/.local/share/starfloe-server/starfloe.db");
+    EXPECT_TRUE(o.createDataDir);
+    EXPECT_EQ(o.threads, 8);
+    EXPECT_EQ(o.limits.maxScore, 1'000'000);
+    EXPECT_EQ(o.limits.leaderboardSize, 100);
+    EXPECT_EQ(o.limits.requestsPerSecond, 20);
+    EXPECT_EQ(o.limits.burst, 40);
+    EXPECT_EQ(o.idleTimeout, std::chrono::seconds(30));
+}
+
+TEST(ServerOptions, GoodCommandLines) {
+    struct Case {
+        std::vector<std::string> args;
+        Env env;
+        unsigned hardwareThreads;
+        std::function<void(const ServerOptions&)> check;
+    };
+    const Env home = {{"HOME", "/home/p"}};
+    const std::vector<Case> cases = {
+        {{"--listen", "0.0.0.0:0"},
+         home,
+         8,
+         [](const ServerOptions& o) {
+             EXPECT_EQ(o.host, "0.0.0.0");
+             EXPECT_EQ(o.port, 0);
+         }},
+        {{"--listen=[::1]:65535"},
+         home,
+         8,
+         [](const ServerOptions& o) {
+             EXPECT_EQ(o.host, "::1");
+             EXPECT_EQ(o.port, 65535);
+         }},
+        {{"--listen", "localhost:9000"},
+         home,
+         8,
+         [](const ServerOptions& o) { EXPECT_EQ(o.host, "localhost"); }},
+        {{},
+         {{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/p"}},
+         8,
+         [](const ServerOptions& o) {
+             EXPECT_EQ(o.dataDir, "/xdg/starfloe-server");
+             EXPECT_EQ(o.db, "/xdg/starfloe-server/starfloe.db");
+         }},
+        // A relative XDG_DATA_HOME is to be ignored.
+        {{},
+         {{"XDG_DATA_HOME", "rel"}, {"HOME", "/home/p"}},
+         8,
+         [](const ServerOptions& o) {
+             EXPECT_EQ(o.dataDir, "/home/p/.local/share/starfloe-server");
+         }},
+        {{"--data-dir", "/srv/floe"},
+         {},
+         8,
+         [](const ServerOptions& o) {
+             EXPECT_EQ(o.dataDir, "/srv/floe");
+             EXPECT_EQ(o.db, "/srv/floe/starfloe.db");
+             EXPECT_TRUE(o.createDataDir);
+         }},
+        // A store elsewhere needs no data folder at all.
+        {{"--db", "postgresql://floe@db/starfloe"},
+         {},
+         8,
+         [](const ServerOptions& o) {
+             EXPECT_EQ(o.db, "postgresql://floe@db/starfloe");
+             EXPECT_FALSE(o.createDataDir);
+         }},
+        {{"--db", "host=db dbname=starfloe"},
+         home,
+         8,
+         [](const ServerOptions& o) {
+             EXPECT_EQ(o.db, "host=db dbname=starfloe");
+             EXPECT_FALSE(o.createDataDir);
+         }},
+        {{"--threads", "1"}, home, 8, [](const ServerOptions& o) { EXPECT_EQ(o.threads, 1); }},
+        {{"--threads=1024"}, home, 8, [](const ServerOptions& o) { EXPECT_EQ(o.threads, 1024); }},
+        // Unknown hardware still serves on one thread.
+        {{}, home, 0, [](const ServerOptions& o) { EXPECT_EQ(o.threads, 1); }},
+        {{"--max-score", "0"},
+         home,
+         8,
+         [](const ServerOptions& o) { EXPECT_EQ(o.limits.maxScore, 0); }},
+        {{"--max-score", "2147483647"},
+         home,
+         8,
+         [](const ServerOptions& o) { EXPECT_EQ(o.limits.maxScore, 2147483647); }},
+        {{"--leaderboard-size", "10000"},
+         home,
+         8,
+         [](const ServerOptions& o) { EXPECT_EQ(o.limits.leaderboardSize, 10000); }},
+        {{"--rate", "0"},
+         home,
+         8,
+         [](const ServerOptions& o) { EXPECT_EQ(o.limits.requestsPerSecond, 0); }},
+        {{"--rate", "0.5", "--burst", "1"},
+         home,
+         8,
+         [](const ServerOptions& o) {
+             EXPECT_EQ(o.limits.requestsPerSecond, 0.5);
+             EXPECT_EQ(o.limits.burst, 1);
+         }},
+        {{"--idle-timeout", "3600"},
+         home,
+         8,
+         [](const ServerOptions& o) { EXPECT_EQ(o.idleTimeout, std::chrono::seconds(3600)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const ParsedOptions parsed = Parse(c.args, c.env, c.hardwareThreads);
+        ASSERT_EQ(parsed.outcome, Outcome::Run) << parsed.message;
+        c.check(parsed.options);
+    }
+}
+
+TEST(ServerOptions, BadCommandLinesSayWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{"--port", "80"}, "unknown option '--port'"},
+        {{"serve"}, "unexpected argument 'serve'"},
+        {{"--listen"}, "--listen needs a value"},
+        {{"--listen", "8080"}, "--listen takes HOST:PORT"},
+        {{"--listen", ":8080"}, "--listen takes HOST:PORT"},
+        {{"--listen", "127.0.0.1:65536"}, "--listen takes HOST:PORT"},
+        {{"--listen", "127.0.0.1:-1"}, "--listen takes HOST:PORT"},
+        {{"--listen", "::1:8080"}, "--listen takes HOST:PORT"},
+        {{"--data-dir="}, "--data-dir takes a folder"},
+        {{"--db", ""}, "--db takes"},
+        {{"--threads", "0"}, "--threads takes a whole number from 1 to 1024, not '0'"},
+        {{"--threads", "1025"}, "--threads takes"},
+        {{"--threads", "+4"}, "--threads takes"},
+        {{"--threads", " 4"}, "--threads takes"},
+        {{"--threads", "4x"}, "--threads takes"},
+        {{"--threads", "0x10"}, "--threads takes"},
+        {{"--max-score", "-1"}, "--max-score takes"},
+        {{"--max-score", "2147483648"}, "--max-score takes"},
+        {{"--max-score", "99999999999999999999999"}, "--max-score takes"},
+        {{"--leaderboard-size", "0"}, "--leaderboard-size takes"},
+        {{"--rate", "-1"}, "--rate takes"},
+        {{"--rate", "1e3"}, "--rate takes"},
+        {{"--rate", "inf"}, "--rate takes"},
+        {{"--rate", ".5"}, "--rate takes"},
+        {{"--rate", "5."}, "--rate takes"},
+        {{"--burst", "0"}, "--burst takes"},
+        {{"--idle-timeout", "0"}, "--idle-timeout takes"},
+        {{"--threads", "2", "--threads", "3"}, "--threads is given more than once"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const ParsedOptions parsed = Parse(c.args);
+        EXPECT_EQ(parsed.outcome, Outcome::Error);
+        EXPECT_THAT(parsed.message, testing::HasSubstr(c.said));
+        EXPECT_EQ(parsed.message.find('\n'), std::string::npos) << "one line";
+    }
+}
+
+TEST(ServerOptions, NoHomeAndNoStoreGivenIsAnError) {
+    const ParsedOptions parsed = Parse({}, {});
+    EXPECT_EQ(parsed.outcome, Outcome::Error);
+    EXPECT_THAT(parsed.message, testing::HasSubstr("--data-dir"));
+}
+
+TEST(ServerOptions, HelpEndsTheCommandLineAndListsEveryFlag) {
+    const ParsedOptions parsed = Parse({"--threads", "2", "--help", "--bogus"});
+    ASSERT_EQ(parsed.outcome, Outcome::Help);
+    for (const char* flag :
+         {"--listen", "--data-dir", "--db", "--threads", "--max-score", "--leaderboard-size",
+          "--rate", "--burst", "--idle-timeout", "--help"}) {
+        EXPECT_THAT(parsed.message, testing::HasSubstr(flag));
+    }
+}
+
+}  // namespace
