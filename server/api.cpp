@@ -1,10 +1,14 @@
 #include "server/api.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "server/form.h"
 #include "server/names.h"
@@ -60,10 +64,41 @@ constexpr RouteInfo kRoutes[] = {
     {"/health", "GET", Route::Health},
 };
 
+/// The board's reply as last written, with the entries it was written from.
+struct Board {
+    std::vector<LeaderEntry> entries;
+    std::string body;
+};
+
+bool SameEntries(const std::vector<LeaderEntry>& a, const std::vector<LeaderEntry>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const LeaderEntry& x, const LeaderEntry& y) {
+                          return x.idLeader == y.idLeader && x.idUsers == y.idUsers &&
+                                 x.score == y.score && x.name == y.name;
+                      });
+}
+
+std::string WriteBoard(const std::vector<LeaderEntry>& entries) {
+    Json data = Json::array();
+    for (const LeaderEntry& entry : entries) {
+        data.push_back(Json{{"id_leader", entry.idLeader},
+                            {"score", entry.score},
+                            {"id_users", entry.idUsers},
+                            {"name", entry.name},
+                            {"icon", ""}});
+    }
+    return JsonReply(200, Json{{"success", true}, {"data", std::move(data)}}).body;
+}
+
 }  // namespace
 
 struct Api::State {
     std::optional<RateLimiter> limiter;  ///< none when the rate is off
+
+    // The board is read far more often than it changes, and writing its JSON costs a hundred
+    // times more than comparing it, so the last reply is kept while the store's entries match.
+    std::mutex boardMutex;
+    std::shared_ptr<const Board> board;
 };
 
 Api::Api(Store& store, ApiLimits limits) : Api(store, limits, &std::chrono::steady_clock::now) {}
@@ -76,6 +111,27 @@ Api::Api(Store& store, ApiLimits limits, RateLimiter::Clock clock)
 }
 
 Api::~Api() = default;
+
+ApiReply Api::LeaderboardReply() {
+    std::vector<LeaderEntry> entries;
+    if (m_Limits.leaderboardSize > 0) entries = m_Store.Leaderboard(m_Limits.leaderboardSize);
+    std::shared_ptr<const Board> board;
+    {
+        std::lock_guard lock(m_State->boardMutex);
+        board = m_State->board;
+    }
+    if (!board || !SameEntries(board->entries, entries)) {
+        auto fresh = std::make_shared<Board>();
+        fresh->body = WriteBoard(entries);
+        fresh->entries = std::move(entries);
+        board = fresh;
+        std::lock_guard lock(m_State->boardMutex);
+        m_State->board = board;
+    }
+    ApiReply reply;
+    reply.body = board->body;
+    return reply;
+}
 
 ApiReply Api::Handle(const ApiRequest& request) {
     const std::string_view target = request.target;
@@ -115,19 +171,7 @@ ApiReply Api::Handle(const ApiRequest& request) {
     if (request.method != route->method) return Error(405, "method not allowed");
 
     try {
-        if (route->route == Route::Leaderboard) {
-            Json data = Json::array();
-            if (m_Limits.leaderboardSize > 0) {
-                for (const LeaderEntry& entry : m_Store.Leaderboard(m_Limits.leaderboardSize)) {
-                    data.push_back(Json{{"id_leader", entry.idLeader},
-                                        {"score", entry.score},
-                                        {"id_users", entry.idUsers},
-                                        {"name", entry.name},
-                                        {"icon", ""}});
-                }
-            }
-            return JsonReply(200, Json{{"success", true}, {"data", std::move(data)}});
-        }
+        if (route->route == Route::Leaderboard) return LeaderboardReply();
 
         if (!IsFormContentType(request.contentType)) return Error(400, "not a form");
         if (!form) return Error(400, "malformed form");

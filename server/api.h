@@ -48,6 +48,8 @@ public:
     ApiReply Handle(const ApiRequest& request);
 
 private:
+    ApiReply LeaderboardReply();
+
     struct State;
     Store& m_Store;
     ApiLimits m_Limits;

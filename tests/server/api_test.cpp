@@ -257,7 +257,7 @@ protected:
 
 TEST_F(ServerApiShortBoard, LeaderboardIsTheBestInOrderOfScoreThenRegistration) {
     EXPECT_EQ(Get("/api/getleaderboard").body, R"({"success":true,"data":[]})");
-    const std::pair<std::string, int> players[] = {
+    std::pair<std::string, int> players[] = {
         {"Low", 50}, {"First900", 900}, {"AlsoLow", 50}, {"Mid", 300}, {"Second900", 900}};
     std::vector<int> ids;
     int device = 0;
@@ -275,6 +275,12 @@ TEST_F(ServerApiShortBoard, LeaderboardIsTheBestInOrderOfScoreThenRegistration) 
     EXPECT_EQ(board.status, 200u);
     EXPECT_EQ(board.body,
               R"({"success":true,"data":[)" + entry(1) + "," + entry(4) + "," + entry(3) + "]}");
+
+    // The next read after a post carries it, however often the board was read before.
+    players[0].second = 1000;
+    ASSERT_EQ(PostScore(std::to_string(ids[0]), "1000", Token(1)).body, kYes);
+    EXPECT_EQ(Get("/api/getleaderboard").body,
+              R"({"success":true,"data":[)" + entry(0) + "," + entry(1) + "," + entry(4) + "]}");
 }
 
 TEST_F(ServerApi, BadRequestsAreErrorsNotAnswers) {
@@ -430,6 +436,11 @@ TEST_F(ServerApi, ThreadedPlayersRegisterAndPostAtOnce) {
                 const json info = json::parse(UserInfo(token).body);
                 const std::string id = std::to_string(info["data"][0]["id_users"].get<int>());
                 if (PostScore(id, std::to_string(device), token).body != kYes) ++failures;
+                // The board read after the post carries it: its best is at least this score.
+                const json board = json::parse(Get("/api/getleaderboard").body);
+                if (board["data"].empty() || board["data"][0]["score"].get<int>() < device) {
+                    ++failures;
+                }
             }
         });
     }
