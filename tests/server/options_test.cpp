@@ -2,11 +2,21 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "tests/server/http_client.h"
+#include "tests/server/server_process.h"
 
 namespace {
 
@@ -208,6 +218,98 @@ TEST(ServerOptions, HelpEndsTheCommandLineAndListsEveryFlag) {
           "--rate", "--burst", "--idle-timeout", "--help"}) {
         EXPECT_THAT(parsed.message, testing::HasSubstr(flag));
     }
+}
+
+/// A fresh folder under /tmp, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "floe-opts-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) m_Path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!m_Path.empty()) std::filesystem::remove_all(m_Path, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return m_Path; }
+
+private:
+    std::filesystem::path m_Path;
+};
+
+int CountListening(const std::vector<std::string>& lines) {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("Listening on http://127.0.0.1:");
+    }));
+}
+
+TEST(ServerProgram, ServesItsDataFolderAndExitsCleanlyOnEitherStopSignal) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        TempDir dir;
+        const auto data = dir.Path() / "not" / "yet";
+        servertest::ServerProcess server(
+            {"--listen", "127.0.0.1:0", "--data-dir", data.string(), "--threads", "2"});
+        ASSERT_TRUE(server.WaitListening()) << server.Transcript();
+        EXPECT_TRUE(std::filesystem::exists(data / "starfloe.db"));
+
+        servertest::HttpClient client(server.BaseUrl());
+        const auto health = client.Get("/health");
+        EXPECT_EQ(health.status, 200) << server.Transcript();
+
+        ::kill(server.Pid(), signal);
+        EXPECT_EQ(server.WaitExit(), 0) << server.Transcript();
+        const auto out = server.StdoutLines();
+        EXPECT_EQ(CountListening(out), 1) << server.Transcript();
+        EXPECT_THAT(out, testing::Contains(testing::HasSubstr("\"GET /health\" 200")));
+    }
+}
+
+TEST(ServerProgram, ABadStartExitsWith2AndOneLine) {
+    TempDir dir;
+    // An address somebody else holds.
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor taken(
+        io, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
+    const std::string takenAddress = "127.0.0.1:" + std::to_string(taken.local_endpoint().port());
+    // A store file that is already served.
+    const std::string db = (dir.Path() / "shared.db").string();
+    servertest::ServerProcess first({"--listen", "127.0.0.1:0", "--db", db});
+    ASSERT_TRUE(first.WaitListening()) << first.Transcript();
+
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"bad flag", {"--threads", "zero"}, "--threads"},
+        {"address taken",
+         {"--listen", takenAddress, "--db", (dir.Path() / "a.db").string()},
+         takenAddress},
+        {"store cannot open", {"--listen", "127.0.0.1:0", "--db", "/proc/floe/none.db"}, "store"},
+        {"store already served", {"--listen", "127.0.0.1:0", "--db", db}, "store"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        servertest::ServerProcess server(c.args);
+        EXPECT_EQ(server.WaitExit(), 2) << server.Transcript();
+        const auto err = server.StderrLines();
+        ASSERT_EQ(err.size(), 1u) << server.Transcript();
+        EXPECT_THAT(err[0], testing::StartsWith("starfloe-server: "));
+        EXPECT_THAT(err[0], testing::HasSubstr(c.said));
+        EXPECT_EQ(CountListening(server.StdoutLines()), 0);
+    }
+}
+
+TEST(ServerProgram, HelpPrintsTheUsageAndExits0) {
+    servertest::ServerProcess server({"--help"});
+    EXPECT_EQ(server.WaitExit(), 0);
+    EXPECT_THAT(server.StdoutLines(), testing::Contains(testing::HasSubstr("--listen HOST:PORT")));
+    EXPECT_TRUE(server.StderrLines().empty()) << server.Transcript();
 }
 
 }  // namespace
