@@ -116,12 +116,16 @@ protected:
         const std::string d = dir.path.string();
         const auto at = [&](const char* name) { return "'" + d + "/" + name + "'"; };
         // Each file appears whole (written aside, then moved), so a poll never reads half of it.
-        const fs::path inside = dir.Write(
-            "inside.sh", "printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > " + at("x.tmp") +
-                             " && mv " + at("x.tmp") + " " + at("x.txt") + "\n" + "echo $$ > " +
-                             at("pid.tmp") + " && mv " + at("pid.tmp") + " " + at("pid.txt") +
-                             "\n" + "exec env -u SDL_VIDEODRIVER '" + STARFLOE_BINARY + "' " +
-                             gameArgs + "\n");
+        // The leak check is off for this child: X's client libraries (D-Bus, the GL driver) keep
+        // memory to the end that is not ours to free; the headless runs check the game's own.
+        const fs::path inside =
+            dir.Write("inside.sh",
+                      "printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > " + at("x.tmp") +
+                          " && mv " + at("x.tmp") + " " + at("x.txt") + "\n" + "echo $$ > " +
+                          at("pid.tmp") + " && mv " + at("pid.tmp") + " " + at("pid.txt") + "\n" +
+                          "exec env -u SDL_VIDEODRIVER "
+                          "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" '" +
+                          STARFLOE_BINARY + "' " + gameArgs + "\n");
         const std::string server = "-screen 0 " + std::to_string(kWidth) + "x" +
                                    std::to_string(kHeight) + "x24 -fbdir " + d + "/fb";
         const std::string output = d + "/out.txt";
