@@ -130,6 +130,16 @@ protected:
                                    std::to_string(kHeight) + "x24 -fbdir " + d + "/fb";
         const std::string output = d + "/out.txt";
         const std::string serverLog = d + "/xvfb.txt";
+        // Two runs starting at once may pick the same free display; the one that lost tries again.
+        for (int attempt = 0; attempt < 3 && !fs::exists(dir.path / "x.txt"); ++attempt) {
+            Launch(inside, server, output, serverLog);
+            PollUntil([&] { return fs::exists(dir.path / "x.txt") || !Running(); });
+        }
+        ASSERT_TRUE(fs::exists(dir.path / "x.txt")) << "xvfb-run did not start\n"
+                                                    << Output() << ReadFile(serverLog);
+    }
+    void Launch(const fs::path& inside, const std::string& server, const std::string& output,
+                const std::string& serverLog) {
         m_Runner = ::fork();
         ASSERT_GE(m_Runner, 0);
         if (m_Runner == 0) {
@@ -199,7 +209,7 @@ TEST_F(WindowE2e, GoTappedInTheWindowStartsTheRunAndTheWindowShowsIt) {
     Start("--seed 3 --fixed-dt 0.0166667 --size " + std::to_string(kWidth) + "x" +
           std::to_string(kHeight) + " --data-dir '" + (dir.path / "data").string() +
           "' --dump-ui 5.8:'" + menuDump.string() + "'");
-    ASSERT_GT(m_Runner, 0);
+    ASSERT_FALSE(HasFatalFailure());
 
     std::optional<json> go;
     ASSERT_TRUE(WhileRunning("the main menu", [&] {
@@ -213,7 +223,6 @@ TEST_F(WindowE2e, GoTappedInTheWindowStartsTheRunAndTheWindowShowsIt) {
     ASSERT_TRUE(go.has_value()) << ReadFile(menuDump);
     EXPECT_TRUE(go->value("interactable", false));
     EXPECT_NE(Output().find("First frame drawn"), std::string::npos) << Output();
-    ASSERT_TRUE(fs::exists(dir.path / "x.txt"));
 
     const json& r = (*go)["rect"];
     const int x = static_cast<int>(r[0].get<double>() + r[2].get<double>() / 2);
