@@ -10,6 +10,7 @@
 #include "missions/quest_templates.h"
 #include "monetisation/velo_admob.h"
 #include "monetisation/velo_in_app.h"
+#include "online/rank_templates.h"
 #include "online/velo_gs.h"
 #include "online/velo_services.h"
 #include "platform/audio/audio_device.h"
@@ -95,6 +96,7 @@ void RegisterGameScenes(World& world) {
     RegisterShopTemplates(world);
     RegisterBagTemplates(world);
     RegisterQuestTemplates(world);
+    RegisterRankTemplates(world);
     RegisterRewardTemplates(world);
     world.RegisterScene(kStartupScene, BuildStartupScene);
     // The art folder is read once; the menu scene is built again after every run.

@@ -3,6 +3,7 @@
 
 #include "app/sound_manager.h"
 #include "app/user_profile.h"
+#include "online/ranking.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
@@ -94,16 +95,18 @@ TEST_F(MenuTest, AnUnknownScreenBringsThePreviousOneBack) {
     RunUntil(6);
     ASSERT_EQ(Current(), Screens::main);
     platform::LogCapture log;
-    MainMenu::Instance()->btnRank->Click();
-    EXPECT_FALSE(MainMenu::Instance()->btnGo->IsInteractable());
+    // As a caller does before asking, then a name no screen bears.
+    MainMenu::Instance()->ChangeButtonStatus(false);
+    UIsManager::Instance()->DisplayScreen("Credits");
     RunUntil(Now() + 0.1);
     EXPECT_EQ(Current(), Screens::main);
-    EXPECT_TRUE(log.Contains("Rank"));
+    EXPECT_TRUE(MainMenu::Instance()->btnGo->IsInteractable());
+    EXPECT_TRUE(log.Contains("Credits"));
 }
 
-// The leaderboard is still to come: the way to it switches the menu's buttons off before
-// asking, and finding no screen must switch them back on.
-TEST_F(MenuTest, TapsTowardsScreensStillToComeLeaveEveryButtonUsable) {
+// The way to the leaderboard switches the menu's buttons off before asking; its back button
+// must switch them all back on.
+TEST_F(MenuTest, TheWayToTheLeaderboardAndBackLeavesEveryButtonUsable) {
     RunUntil(6);
     ASSERT_EQ(Current(), Screens::main);
     MainMenu* menu = MainMenu::Instance();
@@ -120,17 +123,19 @@ TEST_F(MenuTest, TapsTowardsScreensStillToComeLeaveEveryButtonUsable) {
         PointerFrame(SDL_MOUSEBUTTONUP, at.x, at.y);
         InputFrames(framesAfter);
     };
-    for (platform::Button* button : {menu->btnRank}) {
-        SCOPED_TRACE(button->Object().Name());
-        tap(*button, 0);
-        EXPECT_EQ(Current(), "") << "the tap asked for no switch";
-        InputFrames(6);
-        EXPECT_EQ(Current(), Screens::main);
-        EXPECT_TRUE(Active(Screens::main));
-        EXPECT_TRUE(Active(Screens::topBar));
-        for (const platform::Button* b : everyButton) {
-            EXPECT_TRUE(b->IsInteractable()) << b->Object().Name();
-        }
+    tap(*menu->btnRank, 0);
+    for (const platform::Button* b : {menu->btnGo, menu->btnShop, menu->btnBag}) {
+        EXPECT_FALSE(b->IsInteractable()) << b->Object().Name();
+    }
+    InputFrames(40);
+    ASSERT_EQ(Current(), Screens::rank);
+    tap(*Ranking::Instance()->backBtton, 40);
+    EXPECT_EQ(Current(), Screens::main);
+    EXPECT_TRUE(Active(Screens::main));
+    EXPECT_TRUE(Active(Screens::topBar));
+    EXPECT_FALSE(Active(Screens::rank));
+    for (const platform::Button* b : everyButton) {
+        EXPECT_TRUE(b->IsInteractable()) << b->Object().Name();
     }
 
     // Then the settings open and close, and Go still starts a run.
