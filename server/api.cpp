@@ -163,7 +163,10 @@ ApiReply Api::Handle(const ApiRequest& request) {
     if (m_State->limiter) {
         std::string client = request.remoteAddress;
         client += '\n';
-        if (form) client += FindField(*form, "device_token").value_or("");
+        // Only a well-formed token makes a client of its own: junk tokens share their address's
+        // bucket, so they neither dodge the rate nor fill memory with kilobyte-long keys.
+        const auto token = form ? FindField(*form, "device_token") : std::nullopt;
+        if (token && CheckToken(*token)) client += *token;
         if (!m_State->limiter->Allow(client)) return Error(429, "too many requests");
     }
 

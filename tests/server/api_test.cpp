@@ -365,6 +365,13 @@ TEST_F(ServerApiRate, HoldsBackTheGreedyClientOnly) {
     // The load balancer's health checks are never held back.
     for (int i = 0; i < 10; ++i) ASSERT_EQ(Get("/health").status, 200u);
 
+    // Tokens that are not tokens make no clients of their own: they share the address's bucket
+    // with the board's reader above, who took one of its three.
+    EXPECT_EQ(CheckDevice("junk1").body, kNo);
+    EXPECT_EQ(CheckDevice("junk2").body, kNo);
+    EXPECT_TRUE(IsError(CheckDevice(std::string(200, 'j')), 429));
+    EXPECT_TRUE(IsError(Get("/api/getleaderboard"), 429));
+
     m_Now += 1s;  // one request's worth
     EXPECT_EQ(CheckDevice(greedy).body, kNo);
     EXPECT_TRUE(IsError(CheckDevice(greedy), 429));
