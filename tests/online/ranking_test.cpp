@@ -173,6 +173,84 @@ protected:
     Ranking* ranking = nullptr;
 };
 
+// The board of the real server, with players registered and scored as the game does it.
+class RankingServerTest : public RankingTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.Start()) << server.Output();
+        UseServer(server.Url());
+    }
+    // Registers `name` from a device of its own, posts `score` for it, and returns its id.
+    int32_t AddPlayer(const std::string& name, int score) {
+        const std::string token = "rank-test-device-" + std::to_string(++devices);
+        const auto added = testsupport::PlainPost(server.Url() + "/api/postadduser",
+                                                  {{"device_token", token}, {"name", name}});
+        EXPECT_EQ(Json::parse(added.body, nullptr, false).value("success", false), true)
+            << name << ": " << added.body;
+        const auto info =
+            testsupport::PlainPost(server.Url() + "/api/getinforuser", {{"device_token", token}});
+        const Json record = Json::parse(info.body, nullptr, false);
+        int32_t id = 0;
+        if (record.is_object() && record.contains("data") && !record["data"].empty())
+            id = record["data"][0].value("id_users", 0);
+        EXPECT_NE(id, 0) << name << ": " << info.body;
+        const auto posted = testsupport::PlainPost(server.Url() + "/api/updatescore",
+                                                   {{"id_users", std::to_string(id)},
+                                                    {"score", std::to_string(score)},
+                                                    {"device_token", token}});
+        EXPECT_EQ(Json::parse(posted.body, nullptr, false).value("success", false), true)
+            << name << ": " << posted.body;
+        return id;
+    }
+
+    testsupport::GameServer server{dir.path / "server"};
+    int devices = 0;
+};
+
+// However many players the server has, the board shows the best ten of them, highest first,
+// and nothing of the others.
+class RankingBoardSizeTest : public RankingServerTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RankingBoardSizeTest, ShowsTheBestTenHighestFirst) {
+    const int players = GetParam();
+    std::vector<std::string> expected;
+    // Registered in a muddled order; the scores are all different.
+    for (int i = 0; i < players; ++i) {
+        const int n = (i * 7) % players;
+        AddPlayer("Surfer " + std::to_string(n), 100 + n * 10);
+    }
+    for (int n = players - 1; n >= 0 && static_cast<int>(expected.size()) < 10; --n)
+        expected.push_back("Surfer " + std::to_string(n) + " | " + std::to_string(100 + n * 10) +
+                           " meters");
+    Start();
+    OpenRank();
+    EXPECT_EQ(Shown(), expected);
+    EXPECT_FALSE(NoticeShown());
+    for (int n = 0; n < players - 10; ++n) EXPECT_FALSE(Anywhere("Surfer " + std::to_string(n)));
+    EXPECT_TRUE(OwnRows().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, RankingBoardSizeTest, ::testing::Values(0, 3, 25),
+                         [](const auto& info) { return std::to_string(info.param); });
+
+TEST_F(RankingServerTest, MarksThePlayersOwnRowByIdOnceTheServerKnowsThemElseByName) {
+    AddPlayer("Frost", 900);
+    const int32_t pingu = AddPlayer("Pingu", 700);
+    AddPlayer("Nguyễn Thị Ánh Tuyết", 500);
+    Start("Pingu");
+    OpenRank();
+    EXPECT_EQ(OwnRows(), std::vector<int>{2});
+    EXPECT_EQ(ranking->rankList[1]->txtUserName->Text(), "Pingu (YOU)");
+    LeaveRank();
+
+    // The id decides once it is known, whatever name the profile holds.
+    KnowsServerId(pingu, "Pingu");
+    profile->datas.user_Name = "Frost";
+    OpenRank();
+    EXPECT_EQ(OwnRows(), std::vector<int>{2});
+    EXPECT_EQ(ranking->rankList[0]->txtUserName->Text(), "Frost");
+}
+
 // Replies the real server does not give, from a loopback socket that answers fixed texts.
 class RankingRepliesTest : public RankingTest {
 protected:
