@@ -17,6 +17,129 @@ class VeloServices : public OnlineFixture {};
 
 }  // namespace
 
+TEST_F(VeloServices, AnUnknownDeviceGetsTheNameEntryAndKeepsItsProfile) {
+    StartServer();
+    StoreProfile("Penguin", 120);
+    ToMenu();
+    EXPECT_TRUE(NameEntryOpen());
+    EXPECT_EQ(Profile().datas.user_Name, "Penguin");
+    EXPECT_EQ(Profile().datas.highestPoint, 120);
+    EXPECT_TRUE(Profile().servicesProfile.data.empty());
+}
+
+struct BestCase {
+    const char* label;
+    int stored;
+    int onServer;
+    int best;  // the profile's and, after the start, the server's
+};
+
+void PrintTo(const BestCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class VeloServicesBest : public OnlineFixture, public ::testing::WithParamInterface<BestCase> {};
+
+// The server's name always wins; the best distance is the larger one, and a larger stored one
+// (set offline) is posted so that it reaches the board.
+TEST_P(VeloServicesBest, ARegisteredDeviceTakesTheServersNameAndTheLargerBest) {
+    const BestCase& c = GetParam();
+    StartServer();
+    Register(Token(), "Pingu");
+    PostScore(Token(), c.onServer);
+    StoreProfile("Penguin", c.stored);
+    ToMenu();
+    EXPECT_FALSE(NameEntryOpen());
+    EXPECT_EQ(Profile().datas.user_Name, "Pingu");
+    EXPECT_EQ(Profile().datas.highestPoint, c.best);
+    ASSERT_EQ(Profile().servicesProfile.data.size(), 1u);
+    EXPECT_EQ(Profile().servicesProfile.data[0].id_users, Player(Token())["id_users"]);
+    RunFor(0.1);
+    EXPECT_EQ(Player(Token())["score"], c.best);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, VeloServicesBest,
+                         ::testing::Values(BestCase{"ServerHigher", 500, 845, 845},
+                                           BestCase{"StoredHigher", 900, 845, 900},
+                                           BestCase{"Equal", 845, 845, 845}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(VeloServices, ARefusedNameWarnsAndKeepsTheDialogueOpenUntilANameIsTaken) {
+    StartServer();
+    Register("com.starfloe.test-another-device", "Pingu");
+    ToMenu();
+    ASSERT_TRUE(NameEntryOpen());
+    DialgoueCreateUsername* entry = NameEntry();  // kept: the lookup misses it once closed
+    ASSERT_NE(entry, nullptr);
+
+    Submit("pingu");  // taken, whatever its case
+    EXPECT_TRUE(NameEntryOpen());
+    EXPECT_TRUE(entry->warningObj->ActiveSelf());
+    EXPECT_TRUE(entry->btnSubmit->IsInteractable());
+    EXPECT_EQ(Profile().datas.user_Name, "Penguin");  // a refused name is never the player's
+
+    Submit("Chim cánh cụt");
+    EXPECT_EQ(Profile().datas.user_Name, "Chim cánh cụt");
+    EXPECT_EQ(Player(Token())["name"], "Chim cánh cụt");
+    ASSERT_EQ(Profile().servicesProfile.data.size(), 1u);
+    EXPECT_EQ(Profile().servicesProfile.data[0].name, "Chim cánh cụt");
+    RunFor(0.6);
+    EXPECT_FALSE(NameEntryOpen());
+    EXPECT_TRUE(entry->warningObj->ActiveSelf());
+}
+
+TEST_F(VeloServices, ANameSentWithoutAReplyCanBeSentAgain) {
+    StartServer();
+    ToMenu();
+    ASSERT_TRUE(NameEntryOpen());
+    server.Stop();
+    platform::LogCapture log;
+    Submit("Pingu");
+    EXPECT_EQ(Count(log, "Error: True"), 1u);
+    ASSERT_TRUE(NameEntryOpen());
+    EXPECT_FALSE(NameEntry()->warningObj->ActiveSelf());
+    EXPECT_TRUE(NameEntry()->btnSubmit->IsInteractable());
+    EXPECT_EQ(Profile().datas.user_Name, "Penguin");
+
+    ASSERT_TRUE(server.Start());
+    UseServer(server.Url());
+    Submit("Pingu");
+    EXPECT_EQ(Profile().datas.user_Name, "Pingu");
+}
+
+TEST_F(VeloServices, AServerThatIsDownLogsOneErrorAndChangesNothing) {
+    StartServer();
+    server.Stop();  // its port is now closed
+    StoreProfile("Pingu", 640);
+    platform::LogCapture log;
+    ToMenu();
+    EXPECT_EQ(Count(log, "Error: True"), 1u);
+    EXPECT_FALSE(NameEntryOpen());
+    EXPECT_EQ(Profile().datas.user_Name, "Pingu");
+    EXPECT_EQ(Profile().datas.highestPoint, 640);
+    // Without the server's record a new best is kept for the next start, not sent.
+    Profile().UpdateHighestPoint(700);
+    RunFor(0.1);
+    EXPECT_EQ(Count(log, "Error: True"), 1u);
+    EXPECT_FALSE(log.Contains("PostScore: no reply"));
+    EXPECT_EQ(Profile().datas.highestPoint, 700);
+}
+
+TEST_F(VeloServices, AnEmptyPlayerListLeavesTheProfileAsItWas) {
+    StartServer();
+    ToMenu();
+    Profile().servicesProfile.data = {
+        JsonInformation{.score = 50, .id_users = 3, .name = "Old", .email = ""}};
+    Profile().datas.user_Name = "Pingu";
+    Profile().datas.highestPoint = 75;
+    Velo_Services::Instance()->GetUserInfo();  // this device has no player: "data" is []
+    RunFor(0.1);
+    ASSERT_EQ(Profile().servicesProfile.data.size(), 1u);
+    EXPECT_EQ(Profile().servicesProfile.data[0].name, "Old");
+    EXPECT_EQ(Profile().datas.user_Name, "Pingu");
+    EXPECT_EQ(Profile().datas.highestPoint, 75);
+}
+
 // Every call as it goes out: path, method, header and the form's fields in order, encoded.
 TEST_F(VeloServices, TheCallsCarryTheirFormsAndTheDeviceToken) {
     FixedReplies responder;
