@@ -1,3 +1,9 @@
+// GCC cannot hand Asio's handler fences to ThreadSanitizer and says so at every use; the fences
+// sit beside the locks that order the handlers, which the sanitizer does see.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic ignored "-Wtsan"
+#endif
+
 #include "server/http_server.h"
 
 #include <algorithm>
@@ -376,7 +382,12 @@ void ServerState::Accept() {
             });
             return;
         }
-        if (!Stopping()) std::make_shared<Session>(*this, std::move(socket))->Start();
+        if (!Stopping()) {
+            // Replies are small and whole; nothing is gained by holding them back.
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<Session>(*this, std::move(socket))->Start();
+        }
         Accept();
     });
 }

@@ -1,12 +1,12 @@
 #include "server/options.h"
 
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -271,10 +271,19 @@ TEST(ServerProgram, ServesItsDataFolderAndExitsCleanlyOnEitherStopSignal) {
 TEST(ServerProgram, ABadStartExitsWith2AndOneLine) {
     TempDir dir;
     // An address somebody else holds.
-    boost::asio::io_context io;
-    boost::asio::ip::tcp::acceptor taken(
-        io, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
-    const std::string takenAddress = "127.0.0.1:" + std::to_string(taken.local_endpoint().port());
+    const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{taken};
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(taken, 1), 0);
+    ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string takenAddress = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
     // A store file that is already served.
     const std::string db = (dir.Path() / "shared.db").string();
     servertest::ServerProcess first({"--listen", "127.0.0.1:0", "--db", db});
