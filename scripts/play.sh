@@ -37,7 +37,7 @@ trap 'exit 143' TERM
 if answers; then
     echo "Game server: using the one already on $host:$port"
 else
-    mkdir -p "$data_dir"
+    mkdir -p "$data_dir" 2>/dev/null || server_log="$(mktemp)"  # the server says why
     "$root/build/server/starfloe-server" --listen "$host:$port" --data-dir "$data_dir" \
         >"$server_log" 2>&1 &
     server_pid=$!
