@@ -131,8 +131,13 @@ void Ranking::ShowWaiting(bool isShow) {
 void Ranking::PlayAnimation() {
     UIsManager* screens = Screens();
     if (!screens || !rectTran) return;
-    // Reopened while sliding out: the slide-out's end would hide the screen being looked at.
-    if (platform::Tween* leaving = screens->tweenStopRank.Get()) leaving->Kill();
+    // Reopened while sliding out: the slide-out's end would hide the screen being looked at,
+    // and the screen, still active, is not activated again, so the board is fetched here.
+    platform::Tween* leaving = screens->tweenStopRank.Get();
+    if (leaving && leaving->IsActive()) {
+        leaving->Kill();
+        LoadLeaderboard();
+    }
     if (backBtton) backBtton->SetInteractable(true);
     screens->PlayAnimationRank(*rectTran);
 }

@@ -394,6 +394,24 @@ TEST_F(RankingRepliesTest, ClosedBeforeTheReplyTheFetchIsAbandoned) {
     EXPECT_FALSE(ranking->waitingSign->ActiveSelf());
 }
 
+// Opened again while it slides out, the screen stays and shows a fresh board.
+TEST_F(RankingRepliesTest, ReopenedWhileSlidingOutFetchesAgainAndStays) {
+    Answer(Board({{1, "Pingu", 10}}));
+    Start();
+    OpenRank();
+    // Late in the slide-out, once the panel has passed the menu's Rank button.
+    Tap(*ranking->backBtton, 20);
+    ASSERT_EQ(Current(), Screens::main);
+    ASSERT_TRUE(ranking->Object().ActiveSelf()) << "the slide-out is already over";
+    Answer(Board({{1, "Pingu", 10}, {2, "Frost", 5}}));
+    OpenRank();
+    InputFrames(60);
+    EXPECT_TRUE(ranking->Object().ActiveSelf());
+    EXPECT_EQ(ranking->rectTran->anchoredPosition, (platform::Vector2{0, 0}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Pingu | 10 meters", "Frost | 5 meters"}));
+    EXPECT_EQ(replies.Count(kBoardPath), 2u);
+}
+
 enum class Leave { BackButton, BackKey };
 
 void PrintTo(Leave way, std::ostream* os) {
