@@ -55,9 +55,11 @@ public:
     HttpReply UserInfo() { return m_Http.PostForm("/api/getinforuser", {{"device_token", token}}); }
     /// The score goes as text so that a test can send what is not a number.
     HttpReply PostScore(int id, const std::string& score) {
-        return m_Http.PostForm(
-            "/api/updatescore",
-            {{"id_users", std::to_string(id)}, {"score", score}, {"device_token", token}});
+        return PostScore(std::to_string(id), score);
+    }
+    HttpReply PostScore(const std::string& id, const std::string& score) {
+        return m_Http.PostForm("/api/updatescore",
+                               {{"id_users", id}, {"score", score}, {"device_token", token}});
     }
     HttpReply Leaderboard() { return m_Http.Get("/api/getleaderboard"); }
 
@@ -313,6 +315,12 @@ TEST_P(ServerGameCalls, RefusesBadTokensAndScores) {
                                     "99999999999999999999", "seven"}) {
         SCOPED_TRACE(score);
         EXPECT_TRUE(Refused(game.PostScore(id, score)));
+    }
+    const std::string ownId = std::to_string(id);
+    for (const std::string& badId : {std::string(), std::string("Pingu"), ownId + ".0", " " + ownId,
+                                     "-" + ownId, "0x" + ownId, "4294967296" + ownId}) {
+        SCOPED_TRACE(badId);
+        EXPECT_TRUE(Refused(game.PostScore(badId, "4000")));
     }
     EXPECT_TRUE(Accepted(game.PostScore(id, "5000")));
     EXPECT_EQ(FirstPlayer(game.UserInfo())["score"], 5000);
