@@ -508,7 +508,9 @@ TEST(ServerHttp, PortZeroTakesAFreePortAndATakenPortFailsAtOnce) {
 TEST(ServerHttp, StopAnswersTheRequestInFlightClosesIdleOnesAndReturns) {
     std::latch release(1);
     std::promise<void> entered;
-    RunningServer running(Config(2), [&](const ApiRequest& request) {
+    auto config = Config(2);
+    config.idleTimeout = std::chrono::minutes(10);  // only Stop can close the idle one in time
+    RunningServer running(config, [&](const ApiRequest& request) {
         if (request.target == "/slow") {
             entered.set_value();
             release.wait();
