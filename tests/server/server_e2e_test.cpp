@@ -80,14 +80,19 @@ bool Refused(const HttpReply& reply) {
     return reply.status == 200 && reply.Json() == json{{"success", false}};
 }
 
+/// The "data" list of a reply; an empty list when there is none.
+json Data(const HttpReply& reply) {
+    const json body = reply.Json();
+    if (!body.is_object() || !body.contains("data") || !body["data"].is_array()) {
+        return json::array();
+    }
+    return body["data"];
+}
+
 /// The player record of a user-information reply; an empty object when there is none.
 json FirstPlayer(const HttpReply& reply) {
-    const json body = reply.Json();
-    if (!body.is_object() || !body.contains("data") || !body["data"].is_array() ||
-        body["data"].empty() || !body["data"][0].is_object()) {
-        return json::object();
-    }
-    return body["data"][0];
+    const json data = Data(reply);
+    return !data.empty() && data[0].is_object() ? data[0] : json::object();
 }
 
 /// An error the game must not take for a yes or a no: a reason and no "success" key.
@@ -149,12 +154,13 @@ protected:
     /// Registers `name` for `game` and returns the player's id.
     int Register(GameClient& game, const std::string& name) {
         EXPECT_TRUE(Accepted(game.AddUser(name))) << name;
-        const json info = game.UserInfo().Json();
-        if (!info.is_object() || !info.contains("data") || info["data"].empty()) {
-            ADD_FAILURE() << "no user information for " << name << ": " << info.dump();
+        const HttpReply info = game.UserInfo();
+        const json player = FirstPlayer(info);
+        if (!player.contains("id_users") || !player["id_users"].is_number_integer()) {
+            ADD_FAILURE() << "no user information for " << name << ": " << info.body;
             return 0;
         }
-        return info["data"][0].value("id_users", 0);
+        return player["id_users"].get<int>();
     }
 
     /// Uses a fresh PostgreSQL database for every server of the test; false (the test skips)
@@ -341,11 +347,9 @@ TEST_P(ServerGameCalls, LeaderboardIsTheBestPlayersInOrder) {
         const int id = Register(game, name);
         ASSERT_TRUE(Accepted(game.PostScore(id, std::to_string(score))));
     }
-    const json board = reader.Leaderboard().Json();
-    ASSERT_TRUE(board.is_object() && board["data"].is_array()) << board.dump();
     std::vector<std::pair<std::string, int>> shown;
-    for (const json& entry : board["data"]) {
-        EXPECT_EQ(entry["id_leader"], entry["id_users"]);
+    for (const json& entry : Data(reader.Leaderboard())) {
+        EXPECT_EQ(entry.value("id_leader", -1), entry.value("id_users", -2));
         shown.emplace_back(entry.value("name", ""), entry.value("score", -1));
     }
     EXPECT_EQ(shown, (std::vector<std::pair<std::string, int>>{
@@ -482,9 +486,9 @@ TEST_F(ServerSharedPostgres, EveryServerSeesWhatAnotherAcknowledged) {
 
     ASSERT_TRUE(Accepted(pinguEast.PostScore(id, "845")));
     EXPECT_EQ(FirstPlayer(pinguWest.UserInfo())["score"], 845);
-    const json board = pinguWest.Leaderboard().Json();
-    ASSERT_TRUE(board["data"].is_array() && board["data"].size() == 1) << board.dump();
-    EXPECT_EQ(board["data"][0]["score"], 845);
+    const json board = Data(pinguWest.Leaderboard());
+    ASSERT_EQ(board.size(), 1u) << board.dump();
+    EXPECT_EQ(board[0].value("score", -1), 845);
     ASSERT_TRUE(Accepted(pinguWest.PostScore(id, "900")));
     ASSERT_TRUE(Accepted(pinguEast.PostScore(id, "870")));
     EXPECT_EQ(FirstPlayer(pinguEast.UserInfo())["score"], 900);
@@ -604,8 +608,7 @@ TEST_P(ServerCrashSafety, EveryAcknowledgedScoreSurvivesAKill) {
     auto restarted = Start(flags);
     ASSERT_TRUE(restarted);
     GameClient reader(restarted->BaseUrl(), Token(99));
-    const json board = reader.Leaderboard().Json();
-    ASSERT_TRUE(board["data"].is_array()) << board.dump();
+    const json board = Data(reader.Leaderboard());
     for (int i = 0; i < kPlayers; ++i) {
         SCOPED_TRACE("Runner" + std::to_string(i));
         GameClient game(restarted->BaseUrl(), Token(i));
@@ -613,8 +616,8 @@ TEST_P(ServerCrashSafety, EveryAcknowledgedScoreSurvivesAKill) {
         EXPECT_GE(score, progress[i].acknowledged.load());
         EXPECT_LE(score, progress[i].sent.load());
         bool onBoard = false;
-        for (const json& entry : board["data"]) {
-            if (entry["id_users"] == ids[i]) onBoard = entry["score"] == score;
+        for (const json& entry : board) {
+            if (entry.value("id_users", 0) == ids[i]) onBoard = entry.value("score", -1) == score;
         }
         EXPECT_TRUE(onBoard) << board.dump();
     }
