@@ -1,9 +1,3 @@
-// GCC cannot hand Asio's handler fences to ThreadSanitizer and says so at every use; the fences
-// sit beside the locks that order the handlers, which the sanitizer does see.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
-#pragma GCC diagnostic ignored "-Wtsan"
-#endif
-
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <csignal>
