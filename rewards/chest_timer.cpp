@@ -6,6 +6,7 @@
 
 #include "app/current_world.h"
 #include "app/sound_manager.h"
+#include "platform/json/json_text.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/instance.h"
@@ -72,7 +73,7 @@ void ChestTimer::OnFirstFrame() {
         if (const auto ticks = ChestCountdown::ParseTicks(text)) {
             lastChestOpen = *ticks;
         } else {
-            platform::Log::Warning("ChestTimer: the stored opening '" + text +
+            platform::Log::Warning("ChestTimer: the stored opening '" + platform::json::Cut(text) +
                                    "' is not a time; the chest is ready");
         }
     }

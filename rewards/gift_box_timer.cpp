@@ -9,6 +9,7 @@
 #include "app/current_world.h"
 #include "app/sound_manager.h"
 #include "monetisation/velo_admob.h"
+#include "platform/json/json_text.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/instance.h"
@@ -80,8 +81,8 @@ void GiftBoxTimer::OnFirstFrame() {
         const std::string text = store->GetString(kLastOpenKey);
         if (!ParseTicks(text, lastGiftOpen)) {
             lastGiftOpen = 0;
-            Log::Warning(std::string("Gift box: \"") + kLastOpenKey + "\" holds \"" + text +
-                         "\", not a time; the gift box is ready");
+            Log::Warning(std::string("Gift box: \"") + kLastOpenKey + "\" holds \"" +
+                         platform::json::Cut(text) + "\", not a time; the gift box is ready");
         }
         CannotOpen();
     } else {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/json/json_text.h"
+
 namespace platform {
 
 /// How a reader of a data file tells that the file cannot be used: one log line,
@@ -29,16 +31,23 @@ bool ReadDataText(const std::filesystem::path& file, const DataFileDef& def, std
 void LogDataFailure(const DataFileDef& def, std::string_view source, std::string_view why);
 
 /// Parses `text` from `source` as a JSON object, never throwing; empty, with the def's line,
-/// when it is not valid JSON or not an object.
+/// when it is not valid JSON (nesting too deep and numbers beyond double range included) or not
+/// an object.
 template <class Json = nlohmann::ordered_json>
 std::optional<Json> ParseJsonObject(std::string_view text, std::string_view source,
                                     const DataFileDef& def) {
-    Json root = Json::parse(text.begin(), text.end(), nullptr, false, def.comments);
-    if (root.is_discarded()) {
+    if (json::NestsDeeperThan(text, json::kMaxDepth, def.comments)) {
+        LogDataFailure(
+            def, source,
+            "nests lists and objects deeper than " + std::to_string(json::kMaxDepth) + " levels");
+        return std::nullopt;
+    }
+    std::optional<Json> root = json::ParseText<Json>(text, nullptr, def.comments);
+    if (!root) {
         LogDataFailure(def, source, "is not valid JSON");
         return std::nullopt;
     }
-    if (!root.is_object()) {
+    if (!root->is_object()) {
         LogDataFailure(def, source, "is not a JSON object");
         return std::nullopt;
     }

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "platform/json/json_text.h"
 #include "platform/log/log.h"
 
 /// JSON of plain records (header-only). A record lists its fields in declaration order:
@@ -114,16 +116,10 @@ std::string Expected() {
     }
 }
 
-inline std::string Shown(const Value& value) {
-    std::string text = value.dump(-1, ' ', false, Value::error_handler_t::replace);
-    if (text.size() > 60) text = text.substr(0, 57) + "...";
-    return text;
-}
-
 template <class T>
 void WarnField(const std::string& path, const Value& value, const char* action) {
     Log::Warning("JSON: " + std::string(action) + " \"" + path + "\": expected " + Expected<T>() +
-                 ", got " + Shown(value));
+                 ", got " + platform::json::Shown(value));
 }
 
 template <class T>
@@ -266,18 +262,17 @@ struct ReadResult {
 };
 
 /// Reads matching keys into `out`; missing keys keep their current values, unknown keys are
-/// ignored. Not JSON or not an object: ok=false with the reason, `out` untouched. A value of the
+/// ignored. Not JSON (also: nested deeper than kMaxDepth, a number beyond double range) or not
+/// an object: ok=false with the reason, `out` untouched. A value of the
 /// wrong type or out of range for its field keeps the field's value and logs one warning naming
 /// the key (ok stays true). In a list, an element of the wrong type is skipped with a warning.
 template <class R>
 ReadResult FromJson(std::string_view text, R& out) {
     static_assert(Record<R>, "FromJson needs a record (a type with a Fields member template)");
-    detail::Value value;
-    try {
-        value = detail::Value::parse(text.begin(), text.end());
-    } catch (const detail::Value::parse_error& error) {
-        return {false, std::string("not JSON: ") + error.what()};
-    }
+    std::string error;
+    std::optional<detail::Value> parsed = ParseText<detail::Value>(text, &error);
+    if (!parsed) return {false, "not JSON: " + error};
+    const detail::Value& value = *parsed;
     if (!value.is_object())
         return {false, std::string("not a JSON object but ") + value.type_name()};
     FromValue(value, out);

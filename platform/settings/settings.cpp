@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/json/data_file.h"
+#include "platform/json/json_text.h"
 #include "platform/log/log.h"
 
 namespace platform {
@@ -81,9 +82,9 @@ bool Settings::SetFromArgument(std::string_view keyEqualsValue) {
     }
     const std::string key(keyEqualsValue.substr(0, equals));
     const std::string text(keyEqualsValue.substr(equals + 1));
-    Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) value = text;
-    Set(key, std::move(value));
+    // Text that is not JSON (or nests absurdly deep) is taken as it is, as a string.
+    std::optional<Json> value = json::ParseText<Json>(text);
+    Set(key, value ? std::move(*value) : Json(text));
     return true;
 }
 
@@ -170,9 +171,8 @@ bool Settings::GetBool(const std::string& key, bool fallback) const {
 
 void Settings::WarnWrongType(const std::string& key, const char* wanted) const {
     if (!m_Warned.insert(key).second) return;
-    Log::Warning("Settings: \"" + key + "\" is " +
-                 GetValue(key).dump(-1, ' ', false, Json::error_handler_t::replace) + ", not " +
-                 wanted + "; using the default");
+    Log::Warning("Settings: \"" + key + "\" is " + json::Shown(GetValue(key)) + ", not " + wanted +
+                 "; using the default");
 }
 
 }  // namespace platform
