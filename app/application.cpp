@@ -38,8 +38,13 @@ std::atomic<bool> g_StopSignal{false};
 // Start-up time is reported against this, taken when the program is loaded.
 const auto g_ProcessStart = std::chrono::steady_clock::now();
 
-extern "C" void OnStopSignal(int) {
-    g_StopSignal = true;
+// The first signal asks for the quit path; a second one, should the game be stuck inside a
+// frame, ends the process as the signal would without our handler.
+extern "C" void OnStopSignal(int signal) {
+    if (g_StopSignal.exchange(true)) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
 }
 
 }  // namespace
@@ -74,7 +79,7 @@ struct Application::Impl {
     void OpenDevices();
     void StartClock();
     void MakeWorld();
-    void LoadScript();
+    bool LoadScript();
     void LoadGame();
 
     // The frame loop.
@@ -119,6 +124,13 @@ int Application::Run() {
     m.FrameLoop();
     Log::Info("Quitting");
     m.world->Quit();
+    // A QA script must be able to tell that the pictures it asked for are missing.
+    if (const int failed = m.captures.Failures()) {
+        Log::Error(std::to_string(failed) +
+                   (failed == 1 ? " screenshot or UI dump was" : " screenshots or UI dumps were") +
+                   " not written");
+        return 1;
+    }
     return 0;
 }
 
@@ -142,7 +154,8 @@ std::optional<int> Application::Impl::StartUp() {
         Log::Error("No window could be opened");
         return 1;
     }
-    LoadScript();
+    // A scripted run without its script would test the wrong thing, like a bad flag.
+    if (!LoadScript() && options.headless) return 2;
     captures = CaptureSchedule(options.screenshots, options.dumps);
     return std::nullopt;
 }
@@ -274,11 +287,16 @@ void Application::Impl::MakeWorld() {
     render->SetDrawEveryFrame(!options.headless);
 }
 
-void Application::Impl::LoadScript() {
-    if (options.script.empty()) return;
+bool Application::Impl::LoadScript() {
+    if (options.script.empty()) return true;
     InputScript parsed = LoadInputScript(options.script);
+    if (!parsed.fileUsable) {
+        for (const std::string& error : parsed.errors) Log::Error("--script: " + error);
+        return false;
+    }
     for (const std::string& error : parsed.errors) Log::Warning(error);
     script = ScriptPlayer(std::move(parsed));
+    return true;
 }
 
 // Runs under the current world: the start-up scene's hooks look up the managers in it.
@@ -311,6 +329,7 @@ void Application::Impl::FrameLoop() {
             world->RequestQuit();
         }
         StopDeadWhenAsked();
+        if (g_StopSignal) world->RequestQuit();
     } while (!world->QuitRequested());
 }
 

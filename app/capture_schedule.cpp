@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/log/log.h"
 #include "platform/render/render_system.h"
 #include "platform/render/render_target.h"
 #include "platform/time/game_time.h"
@@ -28,13 +29,19 @@ void CaptureSchedule::TakeDue(double now, const platform::World& world,
     while (m_NextShot < m_Shots.size() && m_Shots[m_NextShot].seconds <= due) {
         if (!drawn && render) render->DrawNow();
         drawn = true;
-        if (target) target->SavePNG(m_Shots[m_NextShot].path);
+        const std::filesystem::path& file = m_Shots[m_NextShot].path;
+        if (!target) {
+            platform::Log::Error("Screenshot " + file.string() + " not written: nothing is drawn");
+            ++m_Failures;
+        } else if (!target->SavePNG(file)) {
+            ++m_Failures;
+        }
         ++m_NextShot;
     }
     while (m_NextDump < m_Dumps.size() && m_Dumps[m_NextDump].seconds <= due) {
         const int w = target ? target->PixelWidth() : width;
         const int h = target ? target->PixelHeight() : height;
-        platform::SceneDump::Write(world, w, h, m_Dumps[m_NextDump].path);
+        if (!platform::SceneDump::Write(world, w, h, m_Dumps[m_NextDump].path)) ++m_Failures;
         ++m_NextDump;
     }
 }

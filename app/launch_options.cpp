@@ -45,6 +45,11 @@ constexpr std::array kFlags{
 };
 
 constexpr int kMinSide = 64;
+// A frame shorter than this would take a day of frames to reach the first menu.
+constexpr double kMinFixedDt = 1e-4;
+constexpr double kMaxFixedDt = 1;
+// A QA run longer than a day of game time is a typo, not a test.
+constexpr double kMaxGameSeconds = 86'400;
 constexpr int kMaxSide = 8192;
 
 const FlagInfo* FindFlag(std::string_view name) {
@@ -74,12 +79,13 @@ std::optional<T> ParseWhole(std::string_view text) {
 
 std::optional<double> ParseSeconds(std::string_view text) {
     const std::optional<double> value = ParseWhole<double>(text);
-    if (!value || *value < 0) return std::nullopt;
+    if (!value || *value < 0 || *value > kMaxGameSeconds) return std::nullopt;
     return *value + 0.0;  // "-0" counts as the start, not as a negative time
 }
 
 std::string SecondsError(std::string_view flag, std::string_view text) {
-    return std::string(flag) + ": " + Quoted(text) + " is not a number of seconds, 0 or more";
+    return std::string(flag) + ": " + Quoted(text) +
+           " is not a number of seconds from 0 to 86400 (a day of game time)";
 }
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
@@ -157,9 +163,9 @@ void ApplyValue(const FlagInfo& flag, std::string_view value, ParseResult& resul
             const std::optional<double> dt = ParseWhole<double>(value);
             if (!dt) {
                 errors.push_back(flagName + ": " + Quoted(value) + " is not a number of seconds");
-            } else if (*dt <= 0 || *dt > 1) {
+            } else if (*dt < kMinFixedDt || *dt > kMaxFixedDt) {
                 errors.push_back(flagName + ": " + Quoted(value) +
-                                 " is out of range: a frame is more than 0 and at most 1 second");
+                                 " is out of range: a frame is 0.0001 to 1 second");
             } else {
                 options.fixedDt = *dt;
             }
@@ -291,7 +297,7 @@ Flags:
   --headless              No window and no sound device. Frames are drawn only when a
                           screenshot needs them; everything else runs as in a window.
                           Default: a window.
-  --fixed-dt SECONDS      Game time per frame, more than 0 and at most 1, e.g. 0.02.
+  --fixed-dt SECONDS      Game time per frame, 0.0001 to 1, e.g. 0.02.
                           Default: real time in a window, 1/60 when headless.
   --seed N                Seed of the game's random numbers, 0 to 4294967295.
                           Default: 1 when headless, a new seed each run in a window.
@@ -300,12 +306,15 @@ Flags:
   --set KEY=VALUE         Overrides one setting, e.g. --set frame_rate=0 (0 = uncapped).
                           The value is read as JSON when it is valid JSON, else as text.
                           Repeatable; a later one wins. Default: the settings files.
-  --script FILE           Plays the timed input in FILE (see below). Default: none.
-  --quit-after SECONDS    Quits through the normal quit path after SECONDS of game time.
+  --script FILE           Plays the timed input in FILE (see below), a regular file of at
+                          most 4 MB. Default: none.
+  --quit-after SECONDS    Quits through the normal quit path after SECONDS of game time,
+                          at most 86400 (a day).
                           Default: runs until the window is closed or the process stopped.
   --screenshot SECONDS:PATH.png
-                          Saves the frame at SECONDS of game time as a PNG. Repeatable.
-                          The time ends at the first ':', so the path may hold more.
+                          Saves the frame at SECONDS of game time (0 to 86400) as a PNG.
+                          Repeatable. The time ends at the first ':', so the path may hold
+                          more. Missing folders of PATH are made.
   --dump-ui SECONDS:PATH.json
                           Writes every active object under the canvas and the cameras at
                           SECONDS as JSON: name, path, components, rectangle on screen in
@@ -316,8 +325,10 @@ Flags:
                           Default: starfloe.log in the data folder.
   -h, --help              Prints this text and quits.
 
-A bad flag is reported and changes nothing. With --headless any bad flag stops
-the run (exit code 2); a game in a window starts anyway.
+A bad flag is reported and changes nothing. With --headless any bad flag, or a
+script file that cannot be used, stops the run (exit code 2); a game in a window
+starts anyway. A run whose screenshot or UI dump cannot be written ends with
+exit code 1.
 
 Script file (--script):
   One event a line: a time in seconds of game time from the start, a verb, its arguments.

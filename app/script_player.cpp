@@ -78,17 +78,26 @@ void ScriptPlayer::Play(const platform::ScriptEvent& ev, const Sink& sink) {
             break;
         }
         case Kind::Text: {
-            // SDL carries at most 31 bytes a text event; split between UTF-8 sequences.
+            size_t dropped = 0;
+            const std::string text = platform::WholeUtf8(ev.text, &dropped);
+            if (dropped > 0) {
+                platform::Log::Warning("Script: dropped " + std::to_string(dropped) +
+                                       " bytes that are not UTF-8 from the text at " +
+                                       std::to_string(ev.time) + " s");
+            }
+            // SDL carries at most 31 bytes a text event; split between whole characters.
+            constexpr size_t kMaxChunk = SDL_TEXTINPUTEVENT_TEXT_SIZE - 1;
             size_t start = 0;
-            while (start < ev.text.size()) {
-                size_t end = std::min(ev.text.size(), start + 31);
-                while (end < ev.text.size() && end > start &&
-                       (static_cast<unsigned char>(ev.text[end]) & 0xC0) == 0x80) {
+            while (start < text.size()) {
+                size_t end = std::min(text.size(), start + kMaxChunk);
+                while (end < text.size() && end > start &&
+                       (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
                     --end;
                 }
+                if (end == start) end = start + 1;  // never an empty chunk, never a standstill
                 SDL_Event e{};
                 e.type = SDL_TEXTINPUT;
-                ev.text.copy(e.text.text, end - start, start);
+                text.copy(e.text.text, end - start, start);
                 sink(e);
                 start = end;
             }

@@ -1,12 +1,20 @@
 #include "platform/input/input_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstdint>
 #include <optional>
-#include <sstream>
+#include <system_error>
+#include <utility>
+
+#include "platform/json/json_text.h"
 
 namespace platform {
 namespace {
@@ -24,8 +32,9 @@ constexpr std::array kVerbs{
     Verb{"key", ScriptEvent::Kind::Key},   Verb{"text", ScriptEvent::Kind::Text},
 };
 
+// A script may hold anything; an error line shows only the start of a bad token.
 std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    return "'" + json::Cut(text) + "'";
 }
 
 // The tokens are views into `line`, so a text line can find where its text begins.
@@ -60,9 +69,41 @@ std::string Joined(const std::vector<std::string_view>& tokens, size_t from, siz
 }
 
 struct LineResult {
+    LineResult() = default;
+    LineResult(std::optional<ScriptEvent> e, std::string why, std::string partly = {})
+        : event(std::move(e)), error(std::move(why)), note(std::move(partly)) {}
+
     std::optional<ScriptEvent> event;  // empty for a blank line, a comment or an error
     std::string error;
+    std::string note;  // a line that was played, but not all of it
 };
+
+// The length of the UTF-8 character that starts `text`, or 0 when its bytes are not one.
+size_t Utf8Length(std::string_view text) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead >= 0x01 && lead <= 0x7F) return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // overlong
+        if (lead == 0xED) high = 0x9F;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;   // overlong
+        if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (size_t i = 2; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+    }
+    return length;
+}
 
 LineResult ParseLine(std::string_view line) {
     const std::vector<std::string_view> tokens = Tokens(line.substr(0, line.find('#')));
@@ -88,8 +129,14 @@ LineResult ParseLine(std::string_view line) {
             if (rest.size() < 2 || kBlanks.find(rest[0]) == std::string_view::npos) {
                 return {{}, "text needs something to type after 'text '"};
             }
-            event.text = std::string(rest.substr(1));
-            return {event, {}};
+            size_t dropped = 0;
+            event.text = WholeUtf8(rest.substr(1), &dropped);
+            if (event.text.empty()) return {{}, "text has nothing to type that is UTF-8"};
+            if (dropped == 0) return {event, {}};
+            return {event,
+                    {},
+                    "dropped " + std::to_string(dropped) + (dropped == 1 ? " byte" : " bytes") +
+                        " of the text that are not UTF-8"};
         }
         case ScriptEvent::Kind::Key:
             if (tokens.size() < 3) return {{}, "key needs a key name, e.g. '9.0 key escape'"};
@@ -132,6 +179,24 @@ LineResult ParseLine(std::string_view line) {
 
 }  // namespace
 
+std::string WholeUtf8(std::string_view text, size_t* dropped) {
+    std::string whole;
+    whole.reserve(text.size());
+    size_t skipped = 0;
+    while (!text.empty()) {
+        const size_t length = Utf8Length(text);
+        if (length == 0) {
+            ++skipped;
+            text.remove_prefix(1);
+            continue;
+        }
+        whole.append(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    if (dropped) *dropped = skipped;
+    return whole;
+}
+
 InputScript ParseInputScript(std::string_view text, std::string_view name) {
     InputScript script;
     // Editors on Windows like to start a file with a byte order mark.
@@ -145,10 +210,11 @@ InputScript ParseInputScript(std::string_view text, std::string_view name) {
         if (line.ends_with('\r')) line.remove_suffix(1);
 
         LineResult result = ParseLine(line);
+        const std::string where = std::string(name) + ":" + std::to_string(lineNumber) + ": ";
         if (!result.error.empty()) {
-            script.errors.push_back(std::string(name) + ":" + std::to_string(lineNumber) + ": " +
-                                    result.error);
+            script.errors.push_back(where + result.error);
         } else if (result.event) {
+            if (!result.note.empty()) script.errors.push_back(where + result.note);
             script.events.push_back(std::move(*result.event));
         }
     }
@@ -159,18 +225,42 @@ InputScript ParseInputScript(std::string_view text, std::string_view name) {
 
 InputScript LoadInputScript(const std::filesystem::path& file) {
     const std::string name = file.string();
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        return {{}, {name + ": no such script file"}};
+    const auto refused = [&](const std::string& why) {
+        InputScript script;
+        script.errors.push_back(name + ": " + why);
+        script.fileUsable = false;
+        return script;
+    };
+    // Not blocking: a FIFO without a writer would otherwise hold the start-up forever.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return refused("no such script file");
+        return refused("the script file cannot be opened (" +
+                       std::error_code(errno, std::generic_category()).message() + ")");
     }
-    if (std::filesystem::is_directory(file, ec)) {
-        return {{}, {name + ": is a folder, not a script file"}};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return refused("the script file cannot be read");
+    if (S_ISDIR(info.st_mode)) return refused("is a folder, not a script file");
+    if (!S_ISREG(info.st_mode)) return refused("is not a regular file, so it is not a script file");
+    const std::string tooLarge =
+        "the script file is larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MB";
+    if (static_cast<uint64_t>(info.st_size) > kMaxScriptBytes) return refused(tooLarge);
+    // The size is checked again as it is read, in case the file grew since it was measured.
+    std::string contents;
+    char buffer[64 * 1024];
+    while (contents.size() <= kMaxScriptBytes) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return refused("the script file cannot be read");
+        if (n == 0) break;
+        contents.append(buffer, static_cast<size_t>(n));
     }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream contents;
-    if (in) contents << in.rdbuf();
-    if (!in || in.bad()) return {{}, {name + ": the script file cannot be read"}};
-    return ParseInputScript(contents.str(), name);
+    if (contents.size() > kMaxScriptBytes) return refused(tooLarge);
+    return ParseInputScript(contents, name);
 }
 
 }  // namespace platform

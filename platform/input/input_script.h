@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,16 +30,29 @@ struct ScriptEvent {
 struct InputScript {
     /// The events, sorted by time; events at the same time keep their order in the file.
     std::vector<ScriptEvent> events;
-    /// One line per skipped line, e.g. "script.txt:12: unknown verb 'tapp'".
+    /// One line per skipped line, e.g. "script.txt:12: unknown verb 'tapp'", and per text line
+    /// whose bytes that are not UTF-8 were dropped.
     std::vector<std::string> errors;
+    /// False when the file itself could not be used (missing, not a regular file, too large,
+    /// unreadable); `errors` then holds the one line that says why.
+    bool fileUsable = true;
 };
+
+/// The largest script file read; a longer one is refused rather than filling the memory.
+inline constexpr size_t kMaxScriptBytes = 4 * 1024 * 1024;
+
+/// The whole UTF-8 characters of `text`, in order; bytes that are not part of one (and NUL,
+/// which a text event cannot carry) are dropped and counted in `dropped`.
+std::string WholeUtf8(std::string_view text, size_t* dropped = nullptr);
 
 /// Parses script text: one event a line, "TIME VERB ARGS"; '#' starts a comment, except on a
 /// `text` line, whose text is the rest of the line after "text " (only a trailing '\r' is cut).
 /// Bad lines are reported and skipped; `name` names the source in the error lines.
 InputScript ParseInputScript(std::string_view text, std::string_view name = "script");
 
-/// Reads and parses a file; a missing or unreadable file gives one error and no events.
+/// Reads and parses a regular file of at most kMaxScriptBytes; any other file (missing, a folder,
+/// a FIFO or device, too large, unreadable) gives one error, no events and !fileUsable. Never
+/// blocks on a FIFO.
 InputScript LoadInputScript(const std::filesystem::path& file);
 
 }  // namespace platform
