@@ -1,12 +1,16 @@
 #include "monetisation/velo_in_app.h"
 
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "app/current_world.h"
 #include "app/user_profile.h"
 #include "platform/device/device_info.h"
 #include "platform/json/data_file.h"
+#include "platform/json/json_text.h"
 #include "platform/log/log.h"
 #include "platform/scene/instance.h"
 #include "platform/scene/world.h"
@@ -31,6 +35,20 @@ std::vector<InAppProduct> BuiltInConsumables() {
     };
 }
 
+// A product's diamonds: a whole number the wallet can hold, or the reason it is not.
+int32_t DiamondValue(const nlohmann::json& entry, const char* key) {
+    const auto found = entry.find("value");
+    if (found == entry.end()) return 0;
+    const nlohmann::json& value = *found;
+    if (value.is_number_integer() && value.get<int64_t>() >= 0 &&
+        value.get<int64_t>() <= std::numeric_limits<int32_t>::max()) {
+        return static_cast<int32_t>(value.get<int64_t>());
+    }
+    throw std::runtime_error(
+        "the value of \"" + platform::json::Cut(entry["id"].get<std::string>()) + "\" in \"" + key +
+        "\" is " + platform::json::Shown(value) + ", not a whole number from 0 to 2147483647");
+}
+
 // One list of the file; throws with the reason when an entry is not a product.
 std::vector<InAppProduct> ReadProducts(const nlohmann::json& file, const char* key) {
     std::vector<InAppProduct> products;
@@ -45,7 +63,7 @@ std::vector<InAppProduct> ReadProducts(const nlohmann::json& file, const char* k
         InAppProduct product;
         product.id = entry["id"].get<std::string>();
         product.description = entry.value("description", "");
-        product.value = entry.value("value", 0);
+        product.value = DiamondValue(entry, key);
         product.price = entry.value("price", "");
         products.push_back(std::move(product));
     }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "app/clamped_sum.h"
 #include "app/current_world.h"
 #include "app/sound_manager.h"
 #include "app/user_profile.h"
@@ -177,7 +178,7 @@ void DialogGameOver::PayOut() {
     m_Paid = true;
     UserProfile* profile = UserProfile::Instance();
     if (!profile) return;
-    profile->datas.user_Gold += m_Total;
+    profile->datas.user_Gold = ClampedSum(profile->datas.user_Gold, m_Total);
     // Written at once: the next run could be killed before anything else saves.
     profile->SaveData();
 }

@@ -170,7 +170,12 @@ TEST_F(VeloInAppTest, CatalogueComesFromTheDesignersFileOrFallsBackWithOneLine) 
     const testsupport::TempDir files;
     for (const char* text :
          {"{", "[]", R"({"consumables": {"id": "x"}})", R"({"consumables": [{"value": 5}]})",
-          R"({"consumables": [{"id": "x", "value": "many"}]})"}) {
+          R"({"consumables": [{"id": "x", "value": "many"}]})",
+          // Diamonds the wallet could never hold, or no whole number of them.
+          R"({"consumables": [{"id": "x", "value": 1e10}]})",
+          R"({"consumables": [{"id": "x", "value": 2147483648}]})",
+          R"({"consumables": [{"id": "x", "value": -5}]})",
+          R"({"consumables": [{"id": "x", "value": 2.5}]})"}) {
         SCOPED_TRACE(text);
         inApp->consumables.clear();
         platform::LogCapture log;
