@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "online/leaderboard_data.h"
 #include "tests/online/online_fixture.h"
 
 namespace {
@@ -51,4 +52,9 @@ TEST_F(VeloGS, AScoreForAnotherPlayersIdIsRefusedAndLogged) {
     EXPECT_TRUE(log.Contains("PostScore: the game server refused the score"));
     EXPECT_EQ(Row("Rival")["score"], 2000);
     EXPECT_EQ(Profile().datas.highestPoint, 3500);
+}
+
+TEST(VeloGSRecords, ScoreEntriesWriteTheIdThenTheScore) {
+    EXPECT_EQ(LeaderboardData(7, 845).SaveToString(), R"({"id_users":7,"score":845})");
+    EXPECT_EQ(Velo_GS::LeaderboardInfo(7, 845).SaveToString(), R"({"id_users":7,"score":845})");
 }
