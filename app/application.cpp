@@ -6,14 +6,17 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "app/capture_schedule.h"
 #include "app/current_world.h"
 #include "app/frame_pacer.h"
 #include "app/game_scenes.h"
 #include "app/game_settings.h"
+#include "app/quit_watchdog.h"
 #include "app/script_player.h"
 #include "platform/audio/audio_device.h"
 #include "platform/device/device_info.h"
@@ -38,14 +41,50 @@ std::atomic<bool> g_StopSignal{false};
 // Start-up time is reported against this, taken when the program is loaded.
 const auto g_ProcessStart = std::chrono::steady_clock::now();
 
+// A frame loop that has not ended this long after a stop signal is stuck, and the process ends.
+constexpr std::chrono::seconds kQuitGrace{5};
+
+// The watchdog of the running frame loop, and the handlers that may be using it right now: the
+// loop's end waits for them before the watchdog goes.
+std::atomic<QuitWatchdog*> g_Watchdog{nullptr};
+std::atomic<int> g_HandlersRunning{0};
+
 // The first signal asks for the quit path; a second one, should the game be stuck inside a
 // frame, ends the process as the signal would without our handler.
 extern "C" void OnStopSignal(int signal) {
     if (g_StopSignal.exchange(true)) {
         std::signal(signal, SIG_DFL);
         std::raise(signal);
+        return;
     }
+    ++g_HandlersRunning;
+    if (QuitWatchdog* watchdog = g_Watchdog.load()) watchdog->Request();
+    --g_HandlersRunning;
 }
+
+// Watches the frame loop from before it starts until it has ended.
+class WatchedLoop {
+public:
+    WatchedLoop()
+        : m_Watchdog(kQuitGrace, [] {
+              Log::Error("The game did not stop within " + std::to_string(kQuitGrace.count()) +
+                         " s of the stop signal; it ends here without its quit hooks");
+              std::_Exit(1);
+          }) {
+        g_Watchdog = &m_Watchdog;
+        if (g_StopSignal) m_Watchdog.Request();  // a signal that came before the watchdog
+    }
+    ~WatchedLoop() {
+        g_Watchdog = nullptr;
+        while (g_HandlersRunning != 0) std::this_thread::yield();
+        m_Watchdog.Ended();
+    }
+    WatchedLoop(const WatchedLoop&) = delete;
+    WatchedLoop& operator=(const WatchedLoop&) = delete;
+
+private:
+    QuitWatchdog m_Watchdog;
+};
 
 }  // namespace
 
@@ -121,7 +160,10 @@ int Application::Run() {
     if (const std::optional<int> failed = m.StartUp()) return *failed;
     CurrentWorldScope current(*m.world);
     m.LoadGame();
-    m.FrameLoop();
+    {
+        const WatchedLoop watched;
+        m.FrameLoop();
+    }
     Log::Info("Quitting");
     m.world->Quit();
     // A QA script must be able to tell that the pictures it asked for are missing.
