@@ -11,6 +11,7 @@
 #include "online/user_json.h"
 #include "online/velo_gs.h"
 #include "platform/device/device_info.h"
+#include "platform/json/json_text.h"
 #include "platform/json/record_json.h"
 #include "platform/log/log.h"
 #include "platform/net/http.h"
@@ -27,11 +28,9 @@ using Json = nlohmann::ordered_json;
 
 // Enough of a reply for a log line to say what came back.
 std::string Excerpt(const platform::HttpReply& reply) {
-    constexpr size_t kMost = 120;
-    std::string line = "status " + std::to_string(reply.status) + ", ";
+    const std::string line = "status " + std::to_string(reply.status) + ", ";
     if (reply.body.empty()) return line + "empty body";
-    line += reply.body.size() > kMost ? reply.body.substr(0, kMost) + "..." : reply.body;
-    return line;
+    return line + platform::json::Cut(reply.body, 120);
 }
 
 void NoReply(std::string_view call, const platform::HttpRequest& request,
@@ -51,16 +50,24 @@ bool IsInt32(const Json& value) {
            number <= std::numeric_limits<int32_t>::max();
 }
 
+// The reply as a JSON object, or none; a body nested too deep for anyone's recursion is none.
+std::optional<Json> ReadObject(const platform::HttpReply& reply) {
+    std::optional<Json> root = platform::json::ParseText(reply.body);
+    if (!root || !root->is_object()) return std::nullopt;
+    return root;
+}
+
 // The player record of a user-information reply, or none (with its log line) when the reply
 // names no player: no JSON object, no `data` list, an empty one, or a first entry that is not
 // a player.
 std::optional<UserJson> ReadPlayer(const platform::HttpReply& reply) {
-    const Json root = Json::parse(reply.body, nullptr, false);
-    if (!root.is_object()) {
+    const std::optional<Json> parsed = ReadObject(reply);
+    if (!parsed) {
         platform::Log::Warning("User information: the reply is not a JSON object; nothing done (" +
                                Excerpt(reply) + ")");
         return std::nullopt;
     }
+    const Json& root = *parsed;
     const auto data = root.find("data");
     if (data == root.end() || !data->is_array() || data->empty()) {
         platform::Log::Info("User information: the server sent no player; the profile is kept (" +
@@ -116,10 +123,9 @@ platform::HttpRequest Velo_Services::Form(std::string url,
 
 std::optional<bool> Velo_Services::ReadSuccess(std::string_view call,
                                                const platform::HttpReply& reply) {
-    const Json root = Json::parse(reply.body, nullptr, false);
-    if (root.is_object()) {
-        const auto success = root.find("success");
-        if (success != root.end() && success->is_boolean()) return success->get<bool>();
+    if (const std::optional<Json> root = ReadObject(reply)) {
+        const auto success = root->find("success");
+        if (success != root->end() && success->is_boolean()) return success->get<bool>();
     }
     platform::Log::Warning(std::string(call) +
                            ": the reply is not a JSON object with a boolean success; nothing "

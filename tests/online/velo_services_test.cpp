@@ -203,7 +203,7 @@ TEST_F(VeloServices, ASuccessWithStatus500CountsAsSuccess) {
 struct OddReply {
     const char* label;
     int status;
-    const char* body;
+    std::string body;
 };
 
 // None of these is a refusal: a failed check must never look like an unknown device.
@@ -220,6 +220,7 @@ TEST_F(VeloServices, ADeviceCheckReplyWithoutABooleanSuccessDoesNothing) {
         {"text false", 200, R"({"success":"false"})"},
         {"null", 200, R"({"success":null})"},
         {"cut short", 200, R"({"success":fal)"},
+        {"nested past any parser's patience", 200, std::string(100000, '[')},
     };
     responder.Answer(Velo_Services::checkDevicePath, {replies[0].status, replies[0].body});
     ToMenu();  // its check gets the first reply
