@@ -97,7 +97,11 @@ TEST_F(OnlineEndToEnd, TheFirstStartAsksForANameAndEveryBestReachesTheBoard) {
     EXPECT_EQ(points->value("text", ""), std::to_string(firstBest) + " meters");
 
     // With the server down, runs until one beats the best; each start logs that no reply came.
+    // (Its old port could go to another test's server meanwhile: the game gets one that is
+    // surely closed.)
     server.Stop();
+    const testsupport::RefusingAddress nowhere;
+    url = nowhere.Url();
     int best = firstBest;
     for (int seed = 4; seed < 16 && best <= firstBest; ++seed) {
         const testsupport::RunResult offline = Session(TapLine(6.0, *go), "", 6 + kRun, seed);

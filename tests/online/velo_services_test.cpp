@@ -92,7 +92,8 @@ TEST_F(VeloServices, ANameSentWithoutAReplyCanBeSentAgain) {
     StartServer();
     ToMenu();
     ASSERT_TRUE(NameEntryOpen());
-    server.Stop();
+    const testsupport::RefusingAddress nowhere;  // as if the server had gone
+    UseServer(nowhere.Url());
     platform::LogCapture log;
     Submit("Pingu");
     EXPECT_EQ(Count(log, "Error: True"), 1u);
@@ -101,15 +102,14 @@ TEST_F(VeloServices, ANameSentWithoutAReplyCanBeSentAgain) {
     EXPECT_TRUE(NameEntry()->btnSubmit->IsInteractable());
     EXPECT_EQ(Profile().datas.user_Name, "Penguin");
 
-    ASSERT_TRUE(server.Start());
     UseServer(server.Url());
     Submit("Pingu");
     EXPECT_EQ(Profile().datas.user_Name, "Pingu");
 }
 
 TEST_F(VeloServices, AServerThatIsDownLogsOneErrorAndChangesNothing) {
-    StartServer();
-    server.Stop();  // its port is now closed
+    const testsupport::RefusingAddress nowhere;
+    UseServer(nowhere.Url());
     StoreProfile("Pingu", 640);
     platform::LogCapture log;
     ToMenu();

@@ -173,6 +173,22 @@ PlainReply PlainGet(const std::string& url) {
     return Perform(url, nullptr);
 }
 
+RefusingAddress::RefusingAddress() {
+    m_Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    auto* raw = reinterpret_cast<sockaddr*>(&address);
+    EXPECT_EQ(::bind(m_Socket, raw, size), 0);
+    EXPECT_EQ(::getsockname(m_Socket, raw, &size), 0);
+    m_Url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+}
+
+RefusingAddress::~RefusingAddress() {
+    ::close(m_Socket);
+}
+
 FixedReplies::FixedReplies() {
     m_Listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};

@@ -40,6 +40,23 @@ private:
     std::string m_Url;
 };
 
+/// An address of 127.0.0.1 where no server is: the port is held bound and never listened on,
+/// so every connection is refused, and no other test's server can take it meanwhile.
+class RefusingAddress {
+public:
+    RefusingAddress();
+    ~RefusingAddress();
+    RefusingAddress(const RefusingAddress&) = delete;
+    RefusingAddress& operator=(const RefusingAddress&) = delete;
+
+    /// "http://127.0.0.1:PORT".
+    const std::string& Url() const { return m_Url; }
+
+private:
+    int m_Socket = -1;
+    std::string m_Url;
+};
+
 /// A reply as a plain client saw it; `status` 0 when none came.
 struct PlainReply {
     long status = 0;
