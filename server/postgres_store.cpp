@@ -8,12 +8,56 @@
 #include <cstdio>
 #include <initializer_list>
 #include <mutex>
+#include <unordered_map>
+
+#include "server/write_batch.h"
 
 namespace server {
 namespace {
 
 constexpr unsigned kText = 25;  // pg_type oids of the parameters
 constexpr unsigned kInt4 = 23;
+constexpr unsigned kTextArray = 1009;
+constexpr unsigned kInt4Array = 1007;
+
+/// One score post waiting for its batch, and then its answer.
+struct PendingPost {
+    int32_t id = 0;
+    std::string_view deviceToken;
+    int32_t score = 0;
+    ScoreResult result = ScoreResult::Kept;
+};
+
+constexpr size_t kMaxBatch = 256;
+// PostgreSQL flushes the commits of several sessions together; a second batch on its way while
+// one is committing hides the hand-over from one batch's leader to the next.
+constexpr size_t kBatchesInFlight = 2;
+
+/// An array literal of PostgreSQL's text form. Every element is quoted, so tokens may hold
+/// commas, braces or blanks.
+std::string TextArray(std::span<PendingPost* const> posts) {
+    std::string out = "{";
+    for (const PendingPost* post : posts) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        for (char c : post->deviceToken) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
+
+template <typename Field>
+std::string IntArray(std::span<PendingPost* const> posts, Field field) {
+    std::string out = "{";
+    for (const PendingPost* post : posts) {
+        if (out.size() > 1) out += ',';
+        out += std::to_string(post->*field);
+    }
+    return out + "}";
+}
 
 struct ConnCloser {
     void operator()(PGconn* conn) const { PQfinish(conn); }
@@ -51,7 +95,13 @@ struct Statement {
 };
 
 // Registration: the unique token and name key decide, so a resent insert can never add a second
-// player. A score post: one round trip that tells a foreign id from a kept score.
+// player.
+//
+// Score posts go in batches, one round trip each. The players posted for are locked in id order
+// (so batches of several servers cannot deadlock), which also reads their latest scores, the
+// ones the update compares with; each post's answer is worked out from those in batch order.
+// A post whose token does not own its id comes back with no score. Keeping the best is
+// idempotent, so a batch sent again after a lost connection changes nothing twice.
 const Statement kStatements[] = {
     {"is_registered", "SELECT 1 FROM players WHERE device_token = $1", {kText}},
     {"find_player", "SELECT id, name, score FROM players WHERE device_token = $1", {kText}},
@@ -60,12 +110,18 @@ const Statement kStatements[] = {
      "ON CONFLICT DO NOTHING RETURNING id",
      {kText, kText, kText}},
     {"token_name_key", "SELECT name_key FROM players WHERE device_token = $1", {kText}},
-    {"post_score",
-     "WITH owned AS (SELECT id FROM players WHERE id = $1 AND device_token = $2), "
-     "raised AS (UPDATE players SET score = $3 "
-     "WHERE id IN (SELECT id FROM owned) AND score < $3 RETURNING id) "
-     "SELECT EXISTS (SELECT 1 FROM owned), EXISTS (SELECT 1 FROM raised)",
-     {kInt4, kText, kInt4}},
+    {"post_scores",
+     "WITH posts AS (SELECT * FROM unnest($1::int4[], $2::text[], $3::int4[]) "
+     "WITH ORDINALITY AS t(id, token, score, n)), "
+     "locked AS MATERIALIZED (SELECT id, device_token, score FROM players "
+     "WHERE id = ANY($1::int4[]) ORDER BY id FOR UPDATE), "
+     "best AS (SELECT p.id, max(p.score) AS score FROM posts p "
+     "JOIN locked l ON l.id = p.id AND l.device_token = p.token GROUP BY p.id), "
+     "raised AS (UPDATE players SET score = best.score FROM best "
+     "WHERE players.id = best.id AND players.score < best.score) "
+     "SELECT l.score FROM posts p "
+     "LEFT JOIN locked l ON l.id = p.id AND l.device_token = p.token ORDER BY p.n",
+     {kInt4Array, kTextArray, kInt4Array}},
     {"leaderboard",
      "SELECT id, name, score FROM players ORDER BY score DESC, id LIMIT $1",
      {kInt4}},
@@ -139,6 +195,7 @@ public:
         return value;
     }
     bool Bool(int row, int column) const { return Text(row, column) == "t"; }
+    bool Null(int row, int column) const { return PQgetisnull(m_Result, row, column) != 0; }
 
 private:
     const PGresult* m_Result;
@@ -159,6 +216,9 @@ struct PostgresStore::Impl {
     std::condition_variable returned;
     std::vector<std::unique_ptr<Connection>> idle;
     int opened = 0;
+
+    WriteBatch<PendingPost> posts{kMaxBatch, kBatchesInFlight,
+                                  [this](std::span<PendingPost* const> p) { PostScores(p); }};
 
     Impl(std::string connectionString, int size)
         : conninfo(std::move(connectionString)), poolSize(size < 1 ? 1 : size) {
@@ -268,6 +328,32 @@ struct PostgresStore::Impl {
         Impl& m_Impl;
         std::unique_ptr<Connection> m_Conn;
     };
+
+    void PostScores(std::span<PendingPost* const> batch) {
+        Lease lease(*this);
+        Result result = Exec(*lease, "post_scores",
+                             {IntArray(batch, &PendingPost::id), TextArray(batch),
+                              IntArray(batch, &PendingPost::score)});
+        const Rows rows(result, 1);
+        if (rows.Count() != static_cast<int>(batch.size())) {
+            throw StoreError("postgres: a batch of score posts gave " +
+                             std::to_string(rows.Count()) + " answers for " +
+                             std::to_string(batch.size()));
+        }
+        // Each player's best as the batch goes along, from the locked score.
+        std::unordered_map<int32_t, int32_t> best;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            PendingPost& post = *batch[i];
+            const int row = static_cast<int>(i);
+            if (rows.Null(row, 0)) {
+                post.result = ScoreResult::NotOwner;
+                continue;
+            }
+            int32_t& stored = best.try_emplace(post.id, rows.Int(row, 0)).first->second;
+            post.result = post.score > stored ? ScoreResult::Raised : ScoreResult::Kept;
+            if (post.score > stored) stored = post.score;
+        }
+    }
 };
 
 PostgresStore::PostgresStore(const std::string& connectionString, int poolSize)
@@ -307,14 +393,9 @@ std::optional<Player> PostgresStore::FindByToken(std::string_view deviceToken) {
 }
 
 ScoreResult PostgresStore::PostScore(int32_t id, std::string_view deviceToken, int32_t score) {
-    Impl::Lease lease(*m_Impl);
-    Result result =
-        m_Impl->Exec(*lease, "post_score",
-                     {std::to_string(id), std::string(deviceToken), std::to_string(score)});
-    const Rows rows(result, 2);
-    if (rows.Count() != 1) throw StoreError("postgres: a score post gave no answer");
-    if (!rows.Bool(0, 0)) return ScoreResult::NotOwner;
-    return rows.Bool(0, 1) ? ScoreResult::Raised : ScoreResult::Kept;
+    PendingPost post{id, deviceToken, score, ScoreResult::Kept};
+    m_Impl->posts.Run(post);
+    return post.result;
 }
 
 std::vector<LeaderEntry> PostgresStore::Leaderboard(int limit) {

@@ -12,8 +12,11 @@ namespace server {
 ///
 /// Each call borrows one of up to `poolSize` connections (opened as needed; one per transport
 /// thread is a good size). A connection found broken is re-opened; a read is retried once on a
-/// fresh connection, and so is a score post (keeping the best is idempotent). A registration is
-/// retried only when the connection broke before it was sent.
+/// fresh connection, and so is a batch of score posts (keeping the best is idempotent). A
+/// registration is retried only when the connection broke before it was sent.
+///
+/// Score posts that arrive together share one statement, so one commit, and one round trip;
+/// each call returns once that commit is durable. Registrations are rare and go one at a time.
 class PostgresStore final : public Store {
 public:
     /// `connectionString` is a URI ("postgresql://...") or libpq's "key=value" form; what it

@@ -11,6 +11,8 @@
 #include <limits>
 #include <mutex>
 
+#include "server/write_batch.h"
+
 namespace server {
 namespace {
 
@@ -222,12 +224,30 @@ private:
 
 }  // namespace
 
+namespace {
+
+/// A registration or a score post waiting for its group commit, and then its answer.
+struct PendingWrite {
+    bool isScore = false;
+    std::string_view deviceToken, name, nameKey;
+    int32_t id = 0;
+    int32_t score = 0;
+    AddUserResult added = AddUserResult::Added;
+    ScoreResult posted = ScoreResult::Kept;
+};
+
+constexpr size_t kMaxBatch = 256;
+
+}  // namespace
+
 struct SqliteStore::Impl {
     std::string path;
     FileLock lock;
 
-    std::mutex writeMutex;
+    // Only the batch's leader touches the writer connection.
     Writer writer;
+    WriteBatch<PendingWrite> batch{kMaxBatch, 1,
+                                   [this](std::span<PendingWrite* const> w) { Commit(w); }};
 
     std::mutex readersMutex;
     std::vector<std::unique_ptr<Reader>> idleReaders;
@@ -272,6 +292,64 @@ struct SqliteStore::Impl {
         ++generation;
         board.reset();
     }
+
+    /// Applies the writes in order in one transaction, so a later write in the batch sees the
+    /// earlier ones (the first of two registrations of one name wins), and syncs once.
+    void Commit(std::span<PendingWrite* const> writes) {
+        Transaction transaction(writer);
+        bool changed = false;
+        for (PendingWrite* write : writes) {
+            changed |= write->isScore ? Post(*write) : Add(*write);
+        }
+        // Dropped before the commit as well as after: a failed commit may still have reached
+        // the disk.
+        if (changed) DropBoard();
+        transaction.Commit();
+        if (changed) DropBoard();
+    }
+
+    bool Add(PendingWrite& write) {
+        Writer& w = writer;
+        {
+            Use use(w.db.get(), w.tokenTaken);
+            if (use.Text(1, write.deviceToken).Step()) {
+                write.added = AddUserResult::DeviceTaken;
+                return false;
+            }
+        }
+        {
+            Use use(w.db.get(), w.nameTaken);
+            if (use.Text(1, write.nameKey).Step()) {
+                write.added = AddUserResult::NameTaken;
+                return false;
+            }
+        }
+        Use use(w.db.get(), w.insert);
+        use.Text(1, write.deviceToken).Text(2, write.name).Text(3, write.nameKey).Step();
+        write.added = AddUserResult::Added;
+        return true;
+    }
+
+    bool Post(PendingWrite& write) {
+        Writer& w = writer;
+        int32_t stored = 0;
+        {
+            Use use(w.db.get(), w.ownedScore);
+            if (!use.Int(1, write.id).Text(2, write.deviceToken).Step()) {
+                write.posted = ScoreResult::NotOwner;
+                return false;
+            }
+            stored = use.Int32(0);
+        }
+        if (write.score <= stored) {
+            write.posted = ScoreResult::Kept;
+            return false;
+        }
+        Use use(w.db.get(), w.raise);
+        use.Int(1, write.id).Int(2, write.score).Step();
+        write.posted = ScoreResult::Raised;
+        return true;
+    }
 };
 
 SqliteStore::SqliteStore(const std::string& path) : m_Impl(std::make_unique<Impl>(path)) {}
@@ -286,26 +364,12 @@ bool SqliteStore::IsRegistered(std::string_view deviceToken) {
 
 AddUserResult SqliteStore::AddUser(std::string_view deviceToken, std::string_view name,
                                    std::string_view nameKey) {
-    std::lock_guard guard(m_Impl->writeMutex);
-    Writer& w = m_Impl->writer;
-    Transaction transaction(w);
-    {
-        Use use(w.db.get(), w.tokenTaken);
-        if (use.Text(1, deviceToken).Step()) return AddUserResult::DeviceTaken;
-    }
-    {
-        Use use(w.db.get(), w.nameTaken);
-        if (use.Text(1, nameKey).Step()) return AddUserResult::NameTaken;
-    }
-    {
-        Use use(w.db.get(), w.insert);
-        use.Text(1, deviceToken).Text(2, name).Text(3, nameKey).Step();
-    }
-    // Dropped before the commit as well as after: a failed commit may still have reached the disk.
-    m_Impl->DropBoard();
-    transaction.Commit();
-    m_Impl->DropBoard();
-    return AddUserResult::Added;
+    PendingWrite write;
+    write.deviceToken = deviceToken;
+    write.name = name;
+    write.nameKey = nameKey;
+    m_Impl->batch.Run(write);
+    return write.added;
 }
 
 std::optional<Player> SqliteStore::FindByToken(std::string_view deviceToken) {
@@ -316,24 +380,13 @@ std::optional<Player> SqliteStore::FindByToken(std::string_view deviceToken) {
 }
 
 ScoreResult SqliteStore::PostScore(int32_t id, std::string_view deviceToken, int32_t score) {
-    std::lock_guard guard(m_Impl->writeMutex);
-    Writer& w = m_Impl->writer;
-    Transaction transaction(w);
-    int32_t stored = 0;
-    {
-        Use use(w.db.get(), w.ownedScore);
-        if (!use.Int(1, id).Text(2, deviceToken).Step()) return ScoreResult::NotOwner;
-        stored = use.Int32(0);
-    }
-    if (score <= stored) return ScoreResult::Kept;
-    {
-        Use use(w.db.get(), w.raise);
-        use.Int(1, id).Int(2, score).Step();
-    }
-    m_Impl->DropBoard();
-    transaction.Commit();
-    m_Impl->DropBoard();
-    return ScoreResult::Raised;
+    PendingWrite write;
+    write.isScore = true;
+    write.deviceToken = deviceToken;
+    write.id = id;
+    write.score = score;
+    m_Impl->batch.Run(write);
+    return write.posted;
 }
 
 std::vector<LeaderEntry> SqliteStore::Leaderboard(int limit) {

@@ -7,9 +7,10 @@
 
 namespace server {
 
-/// Players in one SQLite file: WAL, every commit synced before it returns. One writer connection
-/// (writes take turns behind a mutex) and a pool of reader connections that grows to the number of
-/// threads reading at once.
+/// Players in one SQLite file: WAL, every commit synced before it returns. One writer connection,
+/// on which writes that arrive together share one transaction and one sync (a call returns once
+/// the commit holding its write is on disk), and a pool of reader connections that grows to the
+/// number of threads reading at once.
 ///
 /// Only one server process may use a file: the store holds an exclusive lock on "<path>.lock" for
 /// its life, and a second store on the same file (in any process) throws StoreError. Because

@@ -7,9 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <latch>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +22,7 @@
 #include "server/open_store.h"
 #include "server/postgres_store.h"
 #include "server/sqlite_store.h"
+#include "server/write_batch.h"
 #include "tests/server/postgres_database.h"
 
 namespace server {
@@ -335,6 +341,264 @@ TYPED_TEST(ServerStore, ThreadedWritersAndReadersAgree) {
         EXPECT_EQ(board[static_cast<size_t>(i)].score, 100 * (kPosts - 1) + t);
     }
     EXPECT_EQ(this->ScoreOf(racerToken), 10 * kPosts + kThreads - 1);
+}
+
+TYPED_TEST(ServerStore, ThreadedPostsAtOnceEachGetTheirOwnAnswer) {
+    // Every thread owns a player at 500 and, released together with the others so that their
+    // posts share commits, sends one post of each kind. Besides, two threads at a time post the
+    // same new best for one shared player: whatever the order, one raises it and one keeps it.
+    constexpr int kThreads = 16;
+    constexpr int kRounds = 12;
+    Store& db = this->Db();
+    std::vector<int32_t> ids;
+    for (int t = 0; t < kThreads; ++t) {
+        const std::string token = "batch-token-" + std::to_string(t);
+        ids.push_back(this->Register(token, "B" + std::to_string(t)));
+        ASSERT_EQ(db.PostScore(ids.back(), token, 500), ScoreResult::Raised);
+    }
+    const int32_t shared = this->Register("shared-token-0", "Shared");
+    ASSERT_EQ(db.PostScore(shared, "shared-token-0", 500), ScoreResult::Raised);
+    const int32_t unknown = shared + 1000;
+
+    struct Post {
+        const char* what;
+        int owner;   // whose id, -1 for an id nobody has
+        int sender;  // whose token
+        int32_t score;
+        ScoreResult expected;
+    };
+    std::atomic<int> wrong{0};
+    std::map<int, int> sharedRaised;  // round -> raises, written after the threads join
+    for (int round = 0; round < kRounds; ++round) {
+        std::latch start(kThreads);
+        std::vector<ScoreResult> sharedResults(kThreads);
+        const int32_t sharedScore = 1000 + 10 * round + (round % 3);
+        {
+            std::vector<std::jthread> threads;
+            for (int t = 0; t < kThreads; ++t) {
+                threads.emplace_back([&, t] {
+                    const int32_t raise = 600 + 100 * round + t;
+                    const int other = (t + 1) % kThreads;
+                    const Post posts[] = {
+                        {"raise", t, t, raise, ScoreResult::Raised},
+                        {"lower", t, t, 100, ScoreResult::Kept},
+                        {"same", t, t, raise, ScoreResult::Kept},
+                        {"another's token", t, other, 1'000'000, ScoreResult::NotOwner},
+                        {"unknown id", -1, t, 1'000'000, ScoreResult::NotOwner},
+                    };
+                    start.arrive_and_wait();
+                    for (const Post& post : posts) {
+                        const int32_t id =
+                            post.owner < 0 ? unknown : ids[static_cast<size_t>(post.owner)];
+                        const auto result = db.PostScore(
+                            id, "batch-token-" + std::to_string(post.sender), post.score);
+                        if (result != post.expected) {
+                            ++wrong;
+                            ADD_FAILURE()
+                                << post.what << " from thread " << t << " in round " << round;
+                        }
+                    }
+                    // Two threads per score, a lower one for the rest.
+                    const int32_t score = t < 2 ? sharedScore : 1;
+                    sharedResults[static_cast<size_t>(t)] =
+                        db.PostScore(shared, "shared-token-0", score);
+                });
+            }
+        }
+        sharedRaised[round] = static_cast<int>(
+            std::count(sharedResults.begin(), sharedResults.end(), ScoreResult::Raised));
+        EXPECT_EQ(sharedRaised[round], 1) << "round " << round;
+        EXPECT_EQ(this->ScoreOf("shared-token-0"), sharedScore) << "round " << round;
+    }
+    EXPECT_EQ(wrong.load(), 0);
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(this->ScoreOf("batch-token-" + std::to_string(t)), 600 + 100 * (kRounds - 1) + t);
+    }
+    EXPECT_FALSE(db.FindByToken("batch-token-x").has_value());
+}
+
+TYPED_TEST(ServerStore, ThreadedRegistrationsAtOnceOfOneNameOrOneDeviceHaveOneWinner) {
+    constexpr int kThreads = 12;
+    Store& db = this->Db();
+    struct Race {
+        const char* what;
+        bool sameToken;  // else the same name key
+        AddUserResult losers;
+    };
+    const Race races[] = {
+        {"one name", false, AddUserResult::NameTaken},
+        {"one device", true, AddUserResult::DeviceTaken},
+    };
+    int raceNumber = 0;
+    for (const Race& race : races) {
+        SCOPED_TRACE(race.what);
+        for (int round = 0; round < 6; ++round, ++raceNumber) {
+            const std::string tag = std::to_string(raceNumber);
+            std::vector<AddUserResult> results(kThreads);
+            std::latch start(kThreads);
+            {
+                std::vector<std::jthread> threads;
+                for (int t = 0; t < kThreads; ++t) {
+                    threads.emplace_back([&, t] {
+                        const std::string mine = tag + "-" + std::to_string(t);
+                        const std::string token = "race-token-" + (race.sameToken ? tag : mine);
+                        const std::string key = "racer " + (race.sameToken ? mine : tag);
+                        start.arrive_and_wait();
+                        results[static_cast<size_t>(t)] = db.AddUser(token, "Racer", key);
+                    });
+                }
+            }
+            EXPECT_EQ(std::count(results.begin(), results.end(), AddUserResult::Added), 1);
+            EXPECT_EQ(std::count(results.begin(), results.end(), race.losers), kThreads - 1);
+        }
+    }
+    // Exactly the winners are players.
+    EXPECT_EQ(db.Leaderboard(1000).size(), static_cast<size_t>(raceNumber));
+}
+
+TYPED_TEST(ServerStore, TokensWithQuotesAndSeparatorsPostForTheirOwnPlayerOnly) {
+    // Tokens are any UTF-8 without control characters, so they reach the database as any text.
+    const std::string tokens[] = {
+        R"(quote"in"token)", R"(back\slash\\end\)", "comma,and{braces}",
+        "  blank  ",         "NULL-but-longer",     "ñandú-pingüino-トークン",
+    };
+    std::vector<int32_t> ids;
+    for (size_t i = 0; i < std::size(tokens); ++i) {
+        ids.push_back(this->Register(tokens[i], "Odd " + std::to_string(i)));
+    }
+    Store& db = this->Db();
+    for (size_t i = 0; i < std::size(tokens); ++i) {
+        SCOPED_TRACE(tokens[i]);
+        const auto& next = tokens[(i + 1) % std::size(tokens)];
+        EXPECT_EQ(db.PostScore(ids[i], next, 999), ScoreResult::NotOwner);
+        EXPECT_EQ(db.PostScore(ids[i], tokens[i], 100 + static_cast<int32_t>(i)),
+                  ScoreResult::Raised);
+        EXPECT_EQ(this->ScoreOf(tokens[i]), 100 + static_cast<int32_t>(i));
+    }
+}
+
+/// A write for the batch tests: the commit records which batch took it.
+struct TestWrite {
+    int value = 0;
+    int batch = -1;
+};
+
+/// Holds each commit until the test lets it go, and records the batches in order.
+class HeldCommits {
+public:
+    void operator()(std::span<TestWrite* const> writes) {
+        std::unique_lock lock(m_Mutex);
+        const int number = static_cast<int>(m_Sizes.size());
+        m_Sizes.push_back(static_cast<int>(writes.size()));
+        for (TestWrite* write : writes) write->batch = number;
+        m_Changed.notify_all();
+        m_Changed.wait(lock, [&] { return m_Released > number; });
+        if (m_FailBatch == number) throw StoreError("disk full");
+    }
+    void WaitForBatches(int count) {
+        std::unique_lock lock(m_Mutex);
+        m_Changed.wait(lock, [&] { return static_cast<int>(m_Sizes.size()) >= count; });
+    }
+    void Release(int count) {
+        std::lock_guard lock(m_Mutex);
+        m_Released = count;
+        m_Changed.notify_all();
+    }
+    void FailBatch(int number) {
+        std::lock_guard lock(m_Mutex);
+        m_FailBatch = number;
+    }
+    std::vector<int> Sizes() {
+        std::lock_guard lock(m_Mutex);
+        return m_Sizes;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::vector<int> m_Sizes;
+    int m_Released = 0;
+    int m_FailBatch = -1;
+};
+
+/// Waits, with a generous deadline, until `count` writes are queued behind the commit.
+void WaitForQueued(WriteBatch<TestWrite>& batch, size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (batch.Queued() < count && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(batch.Queued(), count);
+}
+
+TEST(ServerWriteBatch, ThreadedWritersArrivingDuringACommitShareTheNextUpToTheBound) {
+    struct Case {
+        size_t bound;
+        size_t inFlight;
+        std::vector<int> sizes;  // those that found the store free alone, then those that waited
+    };
+    const Case cases[] = {
+        {256, 1, {1, 5}},
+        {2, 1, {1, 2, 2, 1}},
+        {1, 1, {1, 1, 1, 1, 1, 1}},
+        {256, 2, {1, 1, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bound << " " << c.inFlight);
+        HeldCommits commits;
+        WriteBatch<TestWrite> batch(c.bound, c.inFlight,
+                                    [&](std::span<TestWrite* const> w) { commits(w); });
+        std::vector<TestWrite> writes(6);
+        {
+            std::vector<std::jthread> threads;
+            // While the store has room, a writer commits at once, without waiting for company.
+            for (size_t i = 0; i < c.inFlight; ++i) {
+                threads.emplace_back([&, i] { batch.Run(writes[i]); });
+                commits.WaitForBatches(static_cast<int>(i + 1));
+            }
+            for (size_t i = c.inFlight; i < writes.size(); ++i) {
+                threads.emplace_back([&, i] { batch.Run(writes[i]); });
+            }
+            WaitForQueued(batch, writes.size() - c.inFlight);
+            commits.Release(static_cast<int>(c.sizes.size()));
+        }
+        EXPECT_EQ(commits.Sizes(), c.sizes);
+        for (size_t i = 0; i < writes.size(); ++i) {
+            if (i < c.inFlight)
+                EXPECT_EQ(writes[i].batch, static_cast<int>(i)) << i;
+            else
+                EXPECT_GE(writes[i].batch, static_cast<int>(c.inFlight)) << i;
+        }
+    }
+}
+
+TEST(ServerWriteBatch, ThreadedFailedCommitFailsEveryWriterInItAndNoOther) {
+    HeldCommits commits;
+    commits.FailBatch(1);
+    WriteBatch<TestWrite> batch(256, 1, [&](std::span<TestWrite* const> w) { commits(w); });
+    std::vector<TestWrite> writes(4);
+    std::vector<std::string> errors(writes.size());
+    auto run = [&](size_t i) {
+        try {
+            batch.Run(writes[i]);
+        } catch (const StoreError& error) {
+            errors[i] = error.what();
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        threads.emplace_back(run, 0);
+        commits.WaitForBatches(1);
+        for (size_t i = 1; i < writes.size(); ++i) threads.emplace_back(run, i);
+        WaitForQueued(batch, writes.size() - 1);
+        commits.Release(2);
+    }
+    EXPECT_EQ(errors[0], "");
+    for (size_t i = 1; i < writes.size(); ++i) EXPECT_EQ(errors[i], "disk full") << i;
+    // The batcher is free again for the next writer.
+    TestWrite later;
+    commits.Release(3);
+    batch.Run(later);
+    EXPECT_EQ(later.batch, 2);
 }
 
 TEST(ServerSqliteStore, SecondStoreOnOneFileIsRefusedUntilTheFirstCloses) {
