@@ -581,6 +581,9 @@ TEST_P(ServerCrashSafety, EveryAcknowledgedScoreSurvivesAKill) {
     std::array<Progress, kPlayers> progress;
     std::atomic<int> acks{0};
     std::atomic<int> refused{0};
+    // Once the kill is under way, replies no longer count: the freed port may already belong
+    // to another test's server.
+    std::atomic<bool> killing{false};
     std::vector<std::thread> posters;
     const std::string url = server->BaseUrl();
     for (int i = 0; i < kPlayers; ++i) {
@@ -589,7 +592,7 @@ TEST_P(ServerCrashSafety, EveryAcknowledgedScoreSurvivesAKill) {
             for (int score = 1; score <= kPostsEach; ++score) {
                 progress[i].sent = score;
                 const HttpReply reply = game.PostScore(ids[i], std::to_string(score));
-                if (reply.status == 0) return;  // the server is gone
+                if (reply.status == 0 || killing) return;  // the server is gone
                 if (!Accepted(reply)) {
                     ++refused;
                     return;
@@ -600,6 +603,7 @@ TEST_P(ServerCrashSafety, EveryAcknowledgedScoreSurvivesAKill) {
         });
     }
     EXPECT_TRUE(WaitUntil([&] { return acks >= kAcksBeforeKill || refused > 0; }));
+    killing = true;
     server->Kill();
     EXPECT_EQ(server->WaitExit(), 128 + SIGKILL);
     for (std::thread& poster : posters) poster.join();
