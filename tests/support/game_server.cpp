@@ -7,7 +7,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,10 +16,9 @@
 #include <cctype>
 #include <chrono>
 #include <memory>
+#include <system_error>
 
 #include "tests/support/test_files.h"
-
-extern char** environ;
 
 namespace testsupport {
 
@@ -99,10 +98,6 @@ bool GameServer::Start() {
     const std::string out = (m_DataDir / "server.out").string();
     const std::string err = (m_DataDir / "server.err").string();
     const std::string data = m_DataDir.string();
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     // No rate limit: a test's few quick calls from one address are not what it is about.
     std::vector<std::string> args = {STARFLOE_SERVER_BINARY,
                                      "--listen",
@@ -116,12 +111,23 @@ bool GameServer::Start() {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int spawned =
-        ::posix_spawn(&m_Pid, STARFLOE_SERVER_BINARY, &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) {
-        m_Pid = -1;
-        ADD_FAILURE() << "cannot start " << STARFLOE_SERVER_BINARY << ": " << spawned;
+    // The last start's line must not be read as this one's.
+    std::error_code ignored;
+    std::filesystem::remove(m_DataDir / "server.out", ignored);
+    const pid_t parent = ::getpid();
+    m_Pid = ::fork();
+    if (m_Pid == 0) {
+        // Only async-signal-safe calls here. A test that crashes takes its server with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(127);
+        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0) ::_exit(127);
+        ::execv(STARFLOE_SERVER_BINARY, argv.data());
+        ::_exit(127);
+    }
+    if (m_Pid < 0) {
+        ADD_FAILURE() << "cannot start " << STARFLOE_SERVER_BINARY << ": fork failed";
         return false;
     }
     const auto deadline = Clock::now() + kStartPatience;
