@@ -38,7 +38,7 @@ if answers; then
     echo "Game server: using the one already on $host:$port"
 else
     mkdir -p "$data_dir" 2>/dev/null || server_log="$(mktemp)"  # the server says why
-    "$root/build/server/starfloe-server" --listen "$host:$port" --data-dir "$data_dir" \
+    "$root/build/starfloe-server" --listen "$host:$port" --data-dir "$data_dir" \
         >"$server_log" 2>&1 &
     server_pid=$!
     # It says so once it listens; a server that ends or stays silent for 15 s has not started.
