@@ -74,7 +74,10 @@ bool SceneDump::Write(const World& world, int width, int height,
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << Make(world, width, height).dump(1) << '\n';
+    // A label may hold bytes that are not UTF-8; the dump shows them as U+FFFD, not a throw.
+    out << Make(world, width, height)
+               .dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+        << '\n';
     if (!out) {
         Log::Error("UI dump " + file.string() + " not written");
         return false;

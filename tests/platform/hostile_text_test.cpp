@@ -16,6 +16,9 @@
 #include "platform/json/record_json.h"
 #include "platform/log/log.h"
 #include "platform/settings/settings.h"
+#include "platform/ui/scene_dump.h"
+#include "platform/ui/text_label.h"
+#include "tests/platform/ui_test_fixture.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -180,6 +183,29 @@ TEST(HostileJson, SettingsSkipABadFileAndKeepHostileArgumentsAsText) {
     EXPECT_EQ(settings.GetInt("frame_rate", 30), 30);
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_LE(log.Lines()[0].size(), kShortLine) << log.Lines()[0];
+}
+
+// A label's bytes that are not UTF-8 (a name cut short, a broken text) must not cost the dump.
+TEST(HostileJson, AUiDumpOfALabelThatIsNotUtf8IsStillWritten) {
+    uitest::UIWorld ui(540, 960);
+    ui.Make("txtName", uitest::Box({0, 0}, {300, 100}))
+        .Object()
+        .AddComponent<platform::TextLabel>()
+        .SetText("Pingu\xE2\x82");
+    ui.Frame();
+    const TempDir dir;
+    const auto file = dir.path / "dump.json";
+    ASSERT_TRUE(platform::SceneDump::Write(ui.world, 540, 960, file));
+    const auto dump = nlohmann::json::parse(testsupport::ReadFile(file), nullptr, false);
+    ASSERT_TRUE(dump.is_object());
+    bool found = false;
+    for (const auto& object : dump["objects"]) {
+        if (object.value("name", "") == "txtName") {
+            found = true;
+            EXPECT_EQ(object.value("text", ""), "Pingu\xEF\xBF\xBD");
+        }
+    }
+    EXPECT_TRUE(found);
 }
 
 }  // namespace
