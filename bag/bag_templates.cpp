@@ -35,17 +35,6 @@ constexpr Vector2 kCellSize{200, 200};
 // units per world unit.
 constexpr float kPreviewScale = 76;
 
-F::Place Stretch(Vector2 anchorMin, Vector2 anchorMax, Vector2 position, Vector2 size,
-                 Vector2 pivot = {0.5f, 0.5f}) {
-    F::Place p;
-    p.anchorMin = anchorMin;
-    p.anchorMax = anchorMax;
-    p.position = position;
-    p.size = size;
-    p.pivot = pivot;
-    return p;
-}
-
 // One part of the preview, placed from its world-unit offset and size on the menu penguin.
 platform::Image& PreviewPart(World& world, GameObject& preview, const char* name, Vector2 at,
                              Vector2 size) {
@@ -83,7 +72,7 @@ Bag_ItemsList& ItemsList(World& world, GameObject& panel) {
     auto& scroll = view.AddComponent<platform::ScrollView>();
     scroll.horizontal = false;
     GameObject& content =
-        F::Rect(world, &view, "content", Stretch({0, 1}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 1}));
+        F::Rect(world, &view, "content", F::Stretch({0, 1}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 1}));
     auto& grid = content.AddComponent<BagGrid>();
     grid.cellSize = kCellSize;
     grid.spacing = {20, 20};
@@ -122,12 +111,12 @@ GameObject& BuildBag(World& world, const GameTexts& texts) {
     auto& bag = screen.AddComponent<Bag>();
 
     // The slide moves the whole height; the panel inside sits under the top bar.
-    GameObject& slider =
-        F::Rect(world, &screen, "slider",
-                Stretch({0.5f, 0}, {0.5f, 1}, {static_cast<float>(bag.direction), 0}, {1080, 0}));
+    GameObject& slider = F::Rect(
+        world, &screen, "slider",
+        F::Stretch({0.5f, 0}, {0.5f, 1}, {static_cast<float>(bag.direction), 0}, {1080, 0}));
     bag.rectTran = slider.GetComponent<platform::RectTransform>();
     GameObject& panel =
-        F::Rect(world, &slider, "panel", Stretch({0, 0}, {1, 1}, {0, -95}, {-40, -230}));
+        F::Rect(world, &slider, "panel", F::Stretch({0, 0}, {1, 1}, {0, -95}, {-40, -230}));
     F::AddImage(panel, "bag_panel", Color::White(), true);
 
     F::Localized(world, panel, "txtTitle", texts.Get("bag.title"), 84, F::Gold,

@@ -28,15 +28,6 @@ constexpr float kRowsTop = -242;  // under the title and the counter
 constexpr float kRowHeight = 166;
 constexpr float kRowStep = 174;
 
-F::Place Stretch(Vector2 anchorMin, Vector2 anchorMax, Vector2 position, Vector2 size) {
-    F::Place p;
-    p.anchorMin = anchorMin;
-    p.anchorMax = anchorMax;
-    p.position = position;
-    p.size = size;
-    return p;
-}
-
 // One row: icon, title, reward (or the received stamp over its place) and the claim button.
 Mission& Row(World& world, GameObject& panel, const GameTexts& texts, const MissionTable::Row& data,
              int index) {
@@ -88,12 +79,12 @@ GameObject& BuildQuest(World& world, const GameTexts& texts, const MissionTable&
     auto& quest = screen.AddComponent<Quest>();
 
     // The slide moves the whole height; the panel inside sits under the top bar.
-    GameObject& slider =
-        F::Rect(world, &screen, "slider",
-                Stretch({0.5f, 0}, {0.5f, 1}, {static_cast<float>(quest.direction), 0}, {1080, 0}));
+    GameObject& slider = F::Rect(
+        world, &screen, "slider",
+        F::Stretch({0.5f, 0}, {0.5f, 1}, {static_cast<float>(quest.direction), 0}, {1080, 0}));
     quest.rectTran = slider.GetComponent<platform::RectTransform>();
     GameObject& panel =
-        F::Rect(world, &slider, "panel", Stretch({0, 0}, {1, 1}, {0, -95}, {-40, -230}));
+        F::Rect(world, &slider, "panel", F::Stretch({0, 0}, {1, 1}, {0, -95}, {-40, -230}));
     F::AddImage(panel, "quest_panel", Color::White(), true);
 
     F::Localized(world, panel, "txtTitle", texts.Get("quest.title"), 84, F::Gold,

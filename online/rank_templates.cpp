@@ -29,15 +29,6 @@ constexpr float kRowsTop = -250;  // under the title band
 constexpr float kRowHeight = 128;
 constexpr float kRowStep = 138;
 
-F::Place Stretch(Vector2 anchorMin, Vector2 anchorMax, Vector2 position, Vector2 size) {
-    F::Place p;
-    p.anchorMin = anchorMin;
-    p.anchorMax = anchorMax;
-    p.position = position;
-    p.size = size;
-    return p;
-}
-
 // Places 1 to 3 wear a medal; the others a plain disc with their number.
 const char* BadgeOf(int place) {
     switch (place) {
@@ -108,10 +99,10 @@ GameObject& BuildRank(World& world, const GameTexts& texts) {
     // The slide moves the whole height; the panel inside sits under the top bar.
     GameObject& slider = F::Rect(
         world, &screen, "slider",
-        Stretch({0.5f, 0}, {0.5f, 1}, {static_cast<float>(ranking.direction), 0}, {1080, 0}));
+        F::Stretch({0.5f, 0}, {0.5f, 1}, {static_cast<float>(ranking.direction), 0}, {1080, 0}));
     ranking.rectTran = slider.GetComponent<platform::RectTransform>();
     GameObject& panel =
-        F::Rect(world, &slider, "panel", Stretch({0, 0}, {1, 1}, {0, -95}, {-40, -230}));
+        F::Rect(world, &slider, "panel", F::Stretch({0, 0}, {1, 1}, {0, -95}, {-40, -230}));
     F::AddImage(panel, "rank_panel", Color::White(), true);
 
     F::Localized(world, panel, "txtTitle", texts.Get("rank.title"), 68, F::Gold,

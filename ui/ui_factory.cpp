@@ -15,6 +15,17 @@ UiFactory::Place UiFactory::At(Vector2 anchor, Vector2 position, Vector2 size) {
     return p;
 }
 
+UiFactory::Place UiFactory::Stretch(Vector2 anchorMin, Vector2 anchorMax, Vector2 position,
+                                    Vector2 size, Vector2 pivot) {
+    Place p;
+    p.anchorMin = anchorMin;
+    p.anchorMax = anchorMax;
+    p.position = position;
+    p.size = size;
+    p.pivot = pivot;
+    return p;
+}
+
 UiFactory::Place UiFactory::Fill() {
     Place p;
     p.anchorMin = {0, 0};

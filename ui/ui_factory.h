@@ -32,6 +32,10 @@ public:
     static Place At(platform::Vector2 anchor, platform::Vector2 position, platform::Vector2 size);
     /// Filling the parent.
     static Place Fill();
+    /// Stretched between two anchors of the parent.
+    static Place Stretch(platform::Vector2 anchorMin, platform::Vector2 anchorMax,
+                         platform::Vector2 position, platform::Vector2 size,
+                         platform::Vector2 pivot = {0.5f, 0.5f});
 
     /// A UI object under `parent` (a root when null).
     static platform::GameObject& Rect(platform::World& world, platform::GameObject* parent,
