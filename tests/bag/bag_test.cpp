@@ -27,6 +27,7 @@
 #include "run/player.h"
 #include "run/surf.h"
 #include "tests/app/game_fixture.h"
+#include "tests/support/game_fonts.h"
 #include "ui/dialogue_manager.h"
 #include "ui/dialogue_string.h"
 #include "ui/main_menu.h"
@@ -371,24 +372,7 @@ struct TextCase {
 
 class BagTextTest : public BagTest, public ::testing::WithParamInterface<TextCase> {
 protected:
-    BagTextTest() { TTF_Init(); }
-    ~BagTextTest() override {
-        fonts.clear();
-        TTF_Quit();
-    }
-    TTF_Font* Font(int pixels, bool bold) {
-        auto& font = fonts[{pixels, bold}];
-        if (!font) {
-            const std::string file = world.GetSettings().Get(bold ? game_settings::kFontBold
-                                                                  : game_settings::kFontRegular);
-            font.reset(TTF_OpenFont(file.c_str(), pixels));
-        }
-        return font.get();
-    }
-    struct Closer {
-        void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
-    };
-    std::map<std::pair<int, bool>, std::unique_ptr<TTF_Font, Closer>> fonts;
+    testsupport::GameFonts fonts{world};
 };
 
 TEST_P(BagTextTest, EveryLabelFitsItsBox) {
@@ -401,19 +385,7 @@ TEST_P(BagTextTest, EveryLabelFitsItsBox) {
     for (const auto* label : world.FindComponents<platform::TextLabel>()) {
         if (label->Object().Path().find("/Bag/") == std::string::npos || label->Text().empty())
             continue;
-        const platform::Vector2 box =
-            label->Object().GetComponent<platform::RectTransform>()->Size();
-        for (float scale : {0.5f, 1.0f}) {
-            const int pixels = static_cast<int>(std::lround(label->fontSize * scale));
-            TTF_Font* font = Font(pixels, label->bold);
-            ASSERT_NE(font, nullptr);
-            int w = 0, h = 0;
-            ASSERT_EQ(TTF_SizeUTF8(font, label->Text().c_str(), &w, &h), 0);
-            SCOPED_TRACE(label->Object().Name() + " '" + label->Text() + "' at scale " +
-                         std::to_string(scale));
-            EXPECT_LE(static_cast<float>(w) / scale + 6, box.x);  // the outline adds 3 a side
-            EXPECT_LE(static_cast<float>(h) / scale, box.y);
-        }
+        fonts.ExpectFits(*label);
         ++measured;
     }
     EXPECT_GE(measured, 3);  // the title, the name and the remove button

@@ -24,6 +24,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text_label.h"
 #include "tests/app/game_fixture.h"
+#include "tests/support/game_fonts.h"
 #include "ui/dialogue_manager.h"
 #include "ui/dialogue_string.h"
 #include "ui/main_menu.h"
@@ -339,24 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, LeaveQuestTest, ::testing::Values(Leave::BackButt
 // screen draw them: the text and its outline stay inside the label's box.
 class QuestTextTest : public QuestTest, public ::testing::WithParamInterface<Language::Country> {
 protected:
-    QuestTextTest() { TTF_Init(); }
-    ~QuestTextTest() override {
-        fonts.clear();
-        TTF_Quit();
-    }
-    TTF_Font* Font(int pixels, bool bold) {
-        auto& font = fonts[{pixels, bold}];
-        if (!font) {
-            const std::string file = world.GetSettings().Get(bold ? game_settings::kFontBold
-                                                                  : game_settings::kFontRegular);
-            font.reset(TTF_OpenFont(file.c_str(), pixels));
-        }
-        return font.get();
-    }
-    struct Closer {
-        void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
-    };
-    std::map<std::pair<int, bool>, std::unique_ptr<TTF_Font, Closer>> fonts;
+    testsupport::GameFonts fonts{world};
 };
 
 TEST_P(QuestTextTest, EveryLabelFitsItsBox) {
@@ -373,19 +357,7 @@ TEST_P(QuestTextTest, EveryLabelFitsItsBox) {
     for (const auto* label : world.FindComponents<platform::TextLabel>()) {
         if (label->Object().Path().find("/Quest/") == std::string::npos || label->Text().empty())
             continue;
-        const platform::Vector2 box =
-            label->Object().GetComponent<platform::RectTransform>()->Size();
-        for (float scale : {0.5f, 1.0f}) {
-            const int pixels = static_cast<int>(std::lround(label->fontSize * scale));
-            TTF_Font* font = Font(pixels, label->bold);
-            ASSERT_NE(font, nullptr);
-            int w = 0, h = 0;
-            ASSERT_EQ(TTF_SizeUTF8(font, label->Text().c_str(), &w, &h), 0);
-            SCOPED_TRACE(label->Object().Path() + " '" + label->Text() + "' at scale " +
-                         std::to_string(scale));
-            EXPECT_LE(static_cast<float>(w) / scale + 6, box.x);  // the outline adds 3 a side
-            EXPECT_LE(static_cast<float>(h) / scale, box.y);
-        }
+        fonts.ExpectFits(*label);
         ++measured;
     }
     // The title, the two counter labels, and each row's title, amount and claim caption.

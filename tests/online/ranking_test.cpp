@@ -26,6 +26,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text_label.h"
 #include "tests/app/game_fixture.h"
+#include "tests/support/game_fonts.h"
 #include "tests/support/game_server.h"
 #include "ui/dialogue_manager.h"
 #include "ui/dialogue_string.h"
@@ -467,40 +468,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, RankingLeaveTest,
 // Labels measured in the game's own faces at the sizes a small and a large screen draw them.
 class RankingFontTest : public RankingRepliesTest {
 protected:
-    RankingFontTest() { TTF_Init(); }
-    ~RankingFontTest() override {
-        fonts.clear();
-        TTF_Quit();
-    }
-    TTF_Font* Font(int pixels, bool bold) {
-        auto& font = fonts[{pixels, bold}];
-        if (!font) {
-            const std::string file = world.GetSettings().Get(bold ? game_settings::kFontBold
-                                                                  : game_settings::kFontRegular);
-            font.reset(TTF_OpenFont(file.c_str(), pixels));
-        }
-        return font.get();
-    }
-    // The label's text and its outline stay inside its box.
-    void ExpectFits(const platform::TextLabel& label) {
-        const platform::Vector2 box =
-            label.Object().GetComponent<platform::RectTransform>()->Size();
-        for (float scale : {0.5f, 1.0f}) {
-            TTF_Font* font =
-                Font(static_cast<int>(std::lround(label.fontSize * scale)), label.bold);
-            ASSERT_NE(font, nullptr);
-            int w = 0, h = 0;
-            ASSERT_EQ(TTF_SizeUTF8(font, label.Text().c_str(), &w, &h), 0);
-            SCOPED_TRACE(label.Object().Path() + " '" + label.Text() + "' at scale " +
-                         std::to_string(scale));
-            EXPECT_LE(static_cast<float>(w) / scale + 6, box.x);  // the outline adds 3 a side
-            EXPECT_LE(static_cast<float>(h) / scale, box.y);
-        }
-    }
-    struct Closer {
-        void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
-    };
-    std::map<std::pair<int, bool>, std::unique_ptr<TTF_Font, Closer>> fonts;
+    testsupport::GameFonts fonts{world};
 };
 
 TEST_F(RankingFontTest, TheTitleAndTheNoticeFitInBothLanguages) {
@@ -515,7 +483,7 @@ TEST_F(RankingFontTest, TheTitleAndTheNoticeFitInBothLanguages) {
             if (label->Object().Path().find("/Rank/") == std::string::npos || label->wrap ||
                 label->Text().empty())
                 continue;
-            ExpectFits(*label);
+            fonts.ExpectFits(*label);
             ++measured;
         }
         EXPECT_EQ(measured, 2);  // the title and the notice's heading
@@ -565,8 +533,8 @@ TEST_P(RankingNameTest, FitsTheRowAsPlainText) {
         EXPECT_NE(next, 0xCC) << name;
         EXPECT_NE(next, 0xCD) << name;
     }
-    ExpectFits(*row.txtUserName);
-    ExpectFits(*row.m_Points);
+    fonts.ExpectFits(*row.txtUserName);
+    fonts.ExpectFits(*row.m_Points);
 }
 
 std::string Repeat(const std::string& letter, int times) {
