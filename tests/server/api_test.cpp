@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "server/sqlite_store.h"
+#include "tests/server/http_client.h"
+#include "tests/server/scratch_dir.h"
 
 namespace server {
 namespace {
@@ -32,46 +34,6 @@ std::string Token(int device) {
     return "com.starfloe.game" + std::to_string(100000 + device);
 }
 
-/// Percent-encodes a form as the game does: every byte but letters, digits and "-._~".
-std::string EncodeForm(const Fields& fields) {
-    std::string body;
-    for (const auto& [name, value] : fields) {
-        if (!body.empty()) body += '&';
-        for (const std::string* part : {&name, &value}) {
-            for (const unsigned char c : *part) {
-                if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-                    body += static_cast<char>(c);
-                } else {
-                    static constexpr char kHex[] = "0123456789ABCDEF";
-                    body += '%';
-                    body += kHex[c >> 4];
-                    body += kHex[c & 15];
-                }
-            }
-            if (part == &name) body += '=';
-        }
-    }
-    return body;
-}
-
-/// A fresh folder for one test's database file, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (fs::path(testing::TempDir()) / "sf-api-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
-        m_Path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(m_Path, ignored);
-    }
-    const fs::path& Path() const { return m_Path; }
-
-private:
-    fs::path m_Path;
-};
-
 class ServerApi : public testing::Test {
 protected:
     explicit ServerApi(ApiLimits limits = NoRate())
@@ -86,7 +48,8 @@ protected:
 
     ApiReply Post(const std::string& path, const Fields& fields,
                   const std::string& address = "127.0.0.1") {
-        return m_Api.Handle({"POST", path, kForm, EncodeForm(fields), address});
+        return m_Api.Handle(
+            {"POST", path, kForm, servertest::HttpClient::EncodeForm(fields), address});
     }
     ApiReply Get(const std::string& path, const std::string& address = "127.0.0.1") {
         return m_Api.Handle({"GET", path, "", "", address});
@@ -115,7 +78,7 @@ protected:
         return json::parse(UserInfo(token).body)["data"][0]["score"].get<int>();
     }
 
-    ScratchDir m_Dir;
+    servertest::ScratchDir m_Dir{"sf-api"};
     SqliteStore m_Store;
     std::chrono::steady_clock::time_point m_Now{};
     Api m_Api;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/server/http_client.h"
+#include "tests/server/scratch_dir.h"
 #include "tests/server/server_process.h"
 
 namespace {
@@ -220,26 +221,6 @@ TEST(ServerOptions, HelpEndsTheCommandLineAndListsEveryFlag) {
     }
 }
 
-/// A fresh folder under /tmp, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "floe-opts-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) m_Path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!m_Path.empty()) std::filesystem::remove_all(m_Path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return m_Path; }
-
-private:
-    std::filesystem::path m_Path;
-};
-
 int CountListening(const std::vector<std::string>& lines) {
     return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
         return line.starts_with("Listening on http://127.0.0.1:");
@@ -249,7 +230,7 @@ int CountListening(const std::vector<std::string>& lines) {
 TEST(ServerProgram, ServesItsDataFolderAndExitsCleanlyOnEitherStopSignal) {
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
-        TempDir dir;
+        servertest::ScratchDir dir{"floe-opts"};
         const auto data = dir.Path() / "not" / "yet";
         servertest::ServerProcess server(
             {"--listen", "127.0.0.1:0", "--data-dir", data.string(), "--threads", "2"});
@@ -269,7 +250,7 @@ TEST(ServerProgram, ServesItsDataFolderAndExitsCleanlyOnEitherStopSignal) {
 }
 
 TEST(ServerProgram, ABadStartExitsWith2AndOneLine) {
-    TempDir dir;
+    servertest::ScratchDir dir{"floe-opts"};
     // An address somebody else holds.
     const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     struct Closer {
