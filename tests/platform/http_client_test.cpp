@@ -21,29 +21,17 @@
 #include "platform/net/http.h"
 #include "platform/scene/world.h"
 #include "platform/settings/settings.h"
+#include "tests/support/loopback.h"
 
 namespace {
 
 using namespace platform;
+using testsupport::BindLoopback;
 using namespace std::chrono_literals;
 
 // How long a test waits for something that a working client does in milliseconds; only a fault
 // comes near it.
 constexpr auto Patience = 10s;
-
-// A socket bound to a free port of 127.0.0.1; `port` gets the port.
-int BindLoopback(uint16_t& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    auto* raw = reinterpret_cast<sockaddr*>(&address);
-    EXPECT_EQ(::bind(fd, raw, size), 0);
-    EXPECT_EQ(::getsockname(fd, raw, &size), 0);
-    port = ntohs(address.sin_port);
-    return fd;
-}
 
 // A one-purpose HTTP server on 127.0.0.1 at a free port, on a thread of its own: it reads each
 // request whole, writes it down, and answers as told. Without an answer it holds every

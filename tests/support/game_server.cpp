@@ -18,6 +18,7 @@
 #include <memory>
 #include <system_error>
 
+#include "tests/support/loopback.h"
 #include "tests/support/test_files.h"
 
 namespace testsupport {
@@ -180,15 +181,9 @@ PlainReply PlainGet(const std::string& url) {
 }
 
 RefusingAddress::RefusingAddress() {
-    m_Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    auto* raw = reinterpret_cast<sockaddr*>(&address);
-    EXPECT_EQ(::bind(m_Socket, raw, size), 0);
-    EXPECT_EQ(::getsockname(m_Socket, raw, &size), 0);
-    m_Url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    uint16_t port = 0;
+    m_Socket = BindLoopback(port);
+    m_Url = "http://127.0.0.1:" + std::to_string(port);
 }
 
 RefusingAddress::~RefusingAddress() {
@@ -196,16 +191,10 @@ RefusingAddress::~RefusingAddress() {
 }
 
 FixedReplies::FixedReplies() {
-    m_Listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    auto* raw = reinterpret_cast<sockaddr*>(&address);
-    EXPECT_EQ(::bind(m_Listen, raw, size), 0);
-    EXPECT_EQ(::getsockname(m_Listen, raw, &size), 0);
+    uint16_t port = 0;
+    m_Listen = BindLoopback(port);
     EXPECT_EQ(::listen(m_Listen, 16), 0);
-    m_Port = ntohs(address.sin_port);
+    m_Port = port;
     EXPECT_EQ(::pipe2(m_Wake, O_CLOEXEC), 0);
     m_Thread = std::thread([this] { Run(); });
 }
