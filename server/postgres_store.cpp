@@ -29,9 +29,6 @@ struct PendingPost {
 };
 
 constexpr size_t kMaxBatch = 256;
-// PostgreSQL flushes the commits of several sessions together; a second batch on its way while
-// one is committing hides the hand-over from one batch's leader to the next.
-constexpr size_t kBatchesInFlight = 2;
 
 /// An array literal of PostgreSQL's text form. Every element is quoted, so tokens may hold
 /// commas, braces or blanks.
@@ -97,11 +94,12 @@ struct Statement {
 // Registration: the unique token and name key decide, so a resent insert can never add a second
 // player.
 //
-// Score posts go in batches, one round trip each. The players posted for are locked in id order
-// (so batches of several servers cannot deadlock), which also reads their latest scores, the
-// ones the update compares with; each post's answer is worked out from those in batch order.
-// A post whose token does not own its id comes back with no score. Keeping the best is
-// idempotent, so a batch sent again after a lost connection changes nothing twice.
+// A score post: one round trip that tells a foreign id from a kept score. Posts that queue up
+// while every connection is busy go together in one statement: their players are locked in id
+// order (so batches of several servers cannot deadlock), which also reads the latest scores, the
+// ones the update compares with; each post's answer is worked out from those in batch order. A
+// post whose token does not own its id comes back with no score. Keeping the best is
+// idempotent, so a post or batch sent again after a lost connection changes nothing twice.
 const Statement kStatements[] = {
     {"is_registered", "SELECT 1 FROM players WHERE device_token = $1", {kText}},
     {"find_player", "SELECT id, name, score FROM players WHERE device_token = $1", {kText}},
@@ -110,11 +108,18 @@ const Statement kStatements[] = {
      "ON CONFLICT DO NOTHING RETURNING id",
      {kText, kText, kText}},
     {"token_name_key", "SELECT name_key FROM players WHERE device_token = $1", {kText}},
+    {"post_score",
+     "WITH owned AS (SELECT id FROM players WHERE id = $1 AND device_token = $2), "
+     "raised AS (UPDATE players SET score = $3 "
+     "WHERE id IN (SELECT id FROM owned) AND score < $3 RETURNING id) "
+     "SELECT EXISTS (SELECT 1 FROM owned), EXISTS (SELECT 1 FROM raised)",
+     {kInt4, kText, kInt4}},
     {"post_scores",
      "WITH posts AS (SELECT * FROM unnest($1::int4[], $2::text[], $3::int4[]) "
      "WITH ORDINALITY AS t(id, token, score, n)), "
-     "locked AS MATERIALIZED (SELECT id, device_token, score FROM players "
-     "WHERE id = ANY($1::int4[]) ORDER BY id FOR UPDATE), "
+     "locked AS MATERIALIZED (SELECT l.* FROM (SELECT DISTINCT id FROM posts ORDER BY id) q "
+     "CROSS JOIN LATERAL (SELECT id, device_token, score FROM players "
+     "WHERE players.id = q.id FOR UPDATE) l), "
      "best AS (SELECT p.id, max(p.score) AS score FROM posts p "
      "JOIN locked l ON l.id = p.id AND l.device_token = p.token GROUP BY p.id), "
      "raised AS (UPDATE players SET score = best.score FROM best "
@@ -217,11 +222,16 @@ struct PostgresStore::Impl {
     std::vector<std::unique_ptr<Connection>> idle;
     int opened = 0;
 
-    WriteBatch<PendingPost> posts{kMaxBatch, kBatchesInFlight,
-                                  [this](std::span<PendingPost* const> p) { PostScores(p); }};
+    // As many posts in flight as connections: PostgreSQL already flushes the commits of its
+    // sessions together, and one session working through a batch of posts is slower than several
+    // each doing one. Only the posts that would wait for a connection are batched.
+    WriteBatch<PendingPost> posts;
 
     Impl(std::string connectionString, int size)
-        : conninfo(std::move(connectionString)), poolSize(size < 1 ? 1 : size) {
+        : conninfo(std::move(connectionString)),
+          poolSize(size < 1 ? 1 : size),
+          posts(kMaxBatch, static_cast<size_t>(poolSize),
+                [this](std::span<PendingPost* const> batch) { PostScores(batch); }) {
         auto first = std::make_unique<Connection>(Connection{Connect(conninfo)});
         // On failure the connection closes, which lets the lock go.
         for (const char* step : {kSchemaLock, kSchema, kSchemaUnlock}) {
@@ -331,6 +341,18 @@ struct PostgresStore::Impl {
 
     void PostScores(std::span<PendingPost* const> batch) {
         Lease lease(*this);
+        if (batch.size() == 1) {
+            PendingPost& post = *batch[0];
+            Result result = Exec(*lease, "post_score",
+                                 {std::to_string(post.id), std::string(post.deviceToken),
+                                  std::to_string(post.score)});
+            const Rows rows(result, 2);
+            if (rows.Count() != 1) throw StoreError("postgres: a score post gave no answer");
+            post.result = !rows.Bool(0, 0)  ? ScoreResult::NotOwner
+                          : rows.Bool(0, 1) ? ScoreResult::Raised
+                                            : ScoreResult::Kept;
+            return;
+        }
         Result result = Exec(*lease, "post_scores",
                              {IntArray(batch, &PendingPost::id), TextArray(batch),
                               IntArray(batch, &PendingPost::score)});

@@ -15,8 +15,9 @@ namespace server {
 /// fresh connection, and so is a batch of score posts (keeping the best is idempotent). A
 /// registration is retried only when the connection broke before it was sent.
 ///
-/// Score posts that arrive together share one statement, so one commit, and one round trip;
-/// each call returns once that commit is durable. Registrations are rare and go one at a time.
+/// Score posts that find every connection busy wait and go together, in one statement and one
+/// commit, when a connection is free; each call returns once its commit is durable. Registrations
+/// are rare and go one at a time.
 class PostgresStore final : public Store {
 public:
     /// `connectionString` is a URI ("postgresql://...") or libpq's "key=value" form; what it

@@ -456,24 +456,42 @@ TYPED_TEST(ServerStore, ThreadedRegistrationsAtOnceOfOneNameOrOneDeviceHaveOneWi
     EXPECT_EQ(db.Leaderboard(1000).size(), static_cast<size_t>(raceNumber));
 }
 
-TYPED_TEST(ServerStore, TokensWithQuotesAndSeparatorsPostForTheirOwnPlayerOnly) {
-    // Tokens are any UTF-8 without control characters, so they reach the database as any text.
-    const std::string tokens[] = {
-        R"(quote"in"token)", R"(back\slash\\end\)", "comma,and{braces}",
-        "  blank  ",         "NULL-but-longer",     "ñandú-pingüino-トークン",
+TYPED_TEST(ServerStore, ThreadedTokensWithQuotesAndSeparatorsPostForTheirOwnPlayerOnly) {
+    // Tokens are any UTF-8 without control characters, so they reach the database as any text,
+    // alone or in a batch (posted at once, more than the store has connections).
+    const std::vector<std::string> tokens = {
+        R"(quote"in"token)", R"(back\slash\\end\)",     "comma,and{braces}", "  blank  ",
+        "NULL-but-longer",   "ñandú-pingüino-トークン", R"({"a","b"})",      "semi;colon'quote",
     };
     std::vector<int32_t> ids;
-    for (size_t i = 0; i < std::size(tokens); ++i) {
+    for (size_t i = 0; i < tokens.size(); ++i) {
         ids.push_back(this->Register(tokens[i], "Odd " + std::to_string(i)));
     }
     Store& db = this->Db();
-    for (size_t i = 0; i < std::size(tokens); ++i) {
-        SCOPED_TRACE(tokens[i]);
-        const auto& next = tokens[(i + 1) % std::size(tokens)];
-        EXPECT_EQ(db.PostScore(ids[i], next, 999), ScoreResult::NotOwner);
-        EXPECT_EQ(db.PostScore(ids[i], tokens[i], 100 + static_cast<int32_t>(i)),
-                  ScoreResult::Raised);
-        EXPECT_EQ(this->ScoreOf(tokens[i]), 100 + static_cast<int32_t>(i));
+    constexpr int kRounds = 5;
+    std::latch start(static_cast<std::ptrdiff_t>(tokens.size()));
+    {
+        std::vector<std::jthread> threads;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            threads.emplace_back([&, i] {
+                const std::string& next = tokens[(i + 1) % tokens.size()];
+                start.arrive_and_wait();
+                try {
+                    for (int round = 1; round <= kRounds; ++round) {
+                        const int32_t score = 100 * round + static_cast<int32_t>(i);
+                        EXPECT_EQ(db.PostScore(ids[i], next, 99'999), ScoreResult::NotOwner)
+                            << tokens[i];
+                        EXPECT_EQ(db.PostScore(ids[i], tokens[i], score), ScoreResult::Raised)
+                            << tokens[i];
+                    }
+                } catch (const StoreError& error) {
+                    ADD_FAILURE() << tokens[i] << ": " << error.what();
+                }
+            });
+        }
+    }
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        EXPECT_EQ(this->ScoreOf(tokens[i]), 100 * kRounds + static_cast<int32_t>(i)) << tokens[i];
     }
 }
 
