@@ -24,35 +24,19 @@
 #include "server/sqlite_store.h"
 #include "server/write_batch.h"
 #include "tests/server/postgres_database.h"
+#include "tests/server/scratch_dir.h"
 
 namespace server {
 namespace {
 
 namespace fs = std::filesystem;
 using servertest::PostgresDatabase;
-
-/// A fresh folder for one test's database file, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (fs::path(testing::TempDir()) / "sf-store-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
-        m_Path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(m_Path, ignored);
-    }
-    const fs::path& Path() const { return m_Path; }
-
-private:
-    fs::path m_Path;
-};
+using servertest::ScratchDir;
 
 struct SqliteBackend {
     static constexpr bool kSeveralAtOnce = false;  // one server process per file
     static constexpr const char* kSkipReason = "";
-    ScratchDir dir;
+    ScratchDir dir{"sf-store"};
     std::string file = (dir.Path() / "starfloe.db").string();
 
     static bool Available() { return true; }
@@ -620,7 +604,7 @@ TEST(ServerWriteBatch, ThreadedFailedCommitFailsEveryWriterInItAndNoOther) {
 }
 
 TEST(ServerSqliteStore, SecondStoreOnOneFileIsRefusedUntilTheFirstCloses) {
-    ScratchDir dir;
+    ScratchDir dir{"sf-store"};
     const std::string file = (dir.Path() / "starfloe.db").string();
     auto first = std::make_unique<SqliteStore>(file);
     try {
@@ -636,7 +620,7 @@ TEST(ServerSqliteStore, SecondStoreOnOneFileIsRefusedUntilTheFirstCloses) {
 }
 
 TEST(ServerSqliteStore, UnusableFileThrowsStoreError) {
-    ScratchDir dir;
+    ScratchDir dir{"sf-store"};
     // A folder where the file should be, and a file that is not a database.
     EXPECT_THROW(SqliteStore((dir.Path() / "missing" / "starfloe.db").string()), StoreError);
     const fs::path junk = dir.Path() / "junk.db";
@@ -666,7 +650,7 @@ TEST(ServerOpenStore, TellsPostgresFromSqliteByTheText) {
 }
 
 TEST(ServerOpenStore, CreatesTheSqliteFolderAndReportsAnUnreachablePostgres) {
-    ScratchDir dir;
+    ScratchDir dir{"sf-store"};
     const fs::path file = dir.Path() / "new" / "nested" / "starfloe.db";
     auto store = OpenStore(file.string(), 2);
     EXPECT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr);
