@@ -10,7 +10,8 @@ seconds="${2:-10}"
 connections="${3:-64}"
 server="$build/starfloe-server"
 players=2000
-threads="${STARFLOE_BENCH_SERVER_THREADS:-$(nproc)}"
+# The server's own thread count unless one is given.
+threads=(${STARFLOE_BENCH_SERVER_THREADS:+--threads "$STARFLOE_BENCH_SERVER_THREADS"})
 wrk_threads="${STARFLOE_BENCH_WRK_THREADS:-4}"
 [ -x "$server" ] || { echo "no server at $server (cmake --build $build --target starfloe-server)"; exit 1; }
 command -v wrk >/dev/null || { echo "wrk is missing (apt-get install wrk)"; exit 1; }
@@ -19,7 +20,7 @@ command -v wrk >/dev/null || { echo "wrk is missing (apt-get install wrk)"; exit
 run_store() {
     local name="$1" db="$2" work
     work="$(mktemp -d)"
-    "$server" --listen 127.0.0.1:0 --data-dir "$work" --db "$db" --threads "$threads" \
+    "$server" --listen 127.0.0.1:0 --data-dir "$work" --db "$db" "${threads[@]}" \
         --rate 0 >"$work/out" 2>"$work/err" &
     local pid=$!
     trap 'kill $pid 2>/dev/null || true' RETURN
@@ -62,7 +63,7 @@ if [ "${STARFLOE_BENCH_POSTGRES_ONLY:-0}" = 1 ]; then
     run_store postgresql "dbname=${PGDATABASE:-postgres}"
     exit 0
 fi
-echo "starfloe-server load: $players players, $threads server threads, wrk $wrk_threads threads," \
+echo "starfloe-server load: $players players, server threads ${STARFLOE_BENCH_SERVER_THREADS:-default}, wrk $wrk_threads threads," \
     "$connections connections, ${seconds}s each, $(nproc) cores"
 run_store sqlite "$(mktemp -d)/bench.db"
 # PostgreSQL on a temporary cluster of its own.

@@ -91,8 +91,8 @@ std::string Usage() {
            "  --db DB                 a SQLite file, or a PostgreSQL connection string\n"
            "                          (postgresql://... or \"host=... dbname=...\");\n"
            "                          default DIR/starfloe.db\n"
-           "  --threads N             threads serving requests, 1 to 1024 (default: one per\n"
-           "                          hardware thread)\n"
+           "  --threads N             threads serving requests, 1 to 1024 (default: one and a\n"
+           "                          half per hardware thread)\n"
            "  --max-score N           the highest best distance accepted (default 1000000)\n"
            "  --leaderboard-size N    entries in the leaderboard, 1 to 10000 (default 100)\n"
            "  --rate N                requests per second per client, 0 for no limit\n"
@@ -111,7 +111,10 @@ ParsedOptions ParseOptions(int argc, const char* const* argv, const EnvLookup& e
                            unsigned hardwareThreads) {
     ParsedOptions parsed;
     ServerOptions& options = parsed.options;
-    options.threads = static_cast<int>(std::clamp(hardwareThreads, 1u, unsigned{kMaxThreads}));
+    // A request's thread waits on the database (a sync, a round trip), so more threads than
+    // cores keep the cores busy; many more only add switching to every read.
+    options.threads =
+        static_cast<int>(std::clamp(hardwareThreads * 3 / 2, 1u, unsigned{kMaxThreads}));
     bool dataDirGiven = false;
     bool dbGiven = false;
     std::set<std::string, std::less<>> seen;

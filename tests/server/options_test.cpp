@@ -49,7 +49,7 @@ TEST(ServerOptions, DefaultsServeTheGameOnThisMachine) {
     EXPECT_EQ(o.dataDir, "/home/p/.local/share/starfloe-server");
     EXPECT_EQ(o.db, "/home/p/.local/share/starfloe-server/starfloe.db");
     EXPECT_TRUE(o.createDataDir);
-    EXPECT_EQ(o.threads, 8);
+    EXPECT_EQ(o.threads, 12);
     EXPECT_EQ(o.limits.maxScore, 1'000'000);
     EXPECT_EQ(o.limits.leaderboardSize, 100);
     EXPECT_EQ(o.limits.requestsPerSecond, 20);
