@@ -1,8 +1,11 @@
 #include "app/user_profile.h"
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
+#include "app/clamped_sum.h"
 #include "app/current_world.h"
 #include "app/json_id.h"
 #include "monetisation/velo_admob.h"
@@ -134,7 +137,8 @@ void UserProfile::SaveData() {
 void UserProfile::UpdateVersionCode() {
     if (!datas.merged) {
         datas.merged = true;
-        ++datas.versionCode;
+        // A stored count at the very top stays there rather than wrapping.
+        if (datas.versionCode < std::numeric_limits<int64_t>::max()) ++datas.versionCode;
     }
     SaveData();
 }
@@ -166,23 +170,26 @@ bool UserProfile::CheckPriceToBuy(ItemType buyType, int price) const {
 }
 
 void UserProfile::GetReward(ItemType receiveType, int reward) {
-    if (receiveType == ItemType::Gold) datas.user_Gold += reward;
-    if (receiveType == ItemType::Diamond) datas.user_Diamond += reward;
+    if (receiveType == ItemType::Gold) datas.user_Gold = ClampedSum(datas.user_Gold, reward);
+    if (receiveType == ItemType::Diamond)
+        datas.user_Diamond = ClampedSum(datas.user_Diamond, reward);
     TopBarUpdateInformation();
 }
 
 void UserProfile::ProcessBuy(ItemType buyType, ItemType receiveType, int price, int value,
                              const std::string& itemID) {
     (void)itemID;  // items are owned through AddItem
-    if (buyType == ItemType::Gold) datas.user_Gold -= price;
-    if (buyType == ItemType::Diamond) datas.user_Diamond -= price;
-    if (receiveType == ItemType::Gold) datas.user_Gold += value;
-    if (receiveType == ItemType::Diamond) datas.user_Diamond += value;
+    if (buyType == ItemType::Gold) datas.user_Gold = ClampedSum(datas.user_Gold, -int64_t{price});
+    if (buyType == ItemType::Diamond)
+        datas.user_Diamond = ClampedSum(datas.user_Diamond, -int64_t{price});
+    if (receiveType == ItemType::Gold) datas.user_Gold = ClampedSum(datas.user_Gold, value);
+    if (receiveType == ItemType::Diamond)
+        datas.user_Diamond = ClampedSum(datas.user_Diamond, value);
     TopBarUpdateInformation();
 }
 
 void UserProfile::UpdateDiamond(int diamonds) {
-    datas.user_Diamond += diamonds;
+    datas.user_Diamond = ClampedSum(datas.user_Diamond, diamonds);
 }
 
 void UserProfile::TopBarUpdateInformation() {
@@ -232,7 +239,7 @@ void UserProfile::AddItem(const std::string& id, bool addmany) {
     }
     datas.itemsInBag.push_back(id);
     if (id.compare(0, 4, "surf") == 0) {
-        ++datas.surfBought;
+        datas.surfBought = ClampedSum(datas.surfBought, 1);
         CheckReachSurf();
     }
 }
@@ -263,7 +270,7 @@ void UserProfile::UpdateHighestPoint(int point) {
 }
 
 void UserProfile::UpdateGamePlayed() {
-    ++datas.gamePlayed;
+    datas.gamePlayed = ClampedSum(datas.gamePlayed, 1);
     CheckGamePlayed();
 }
 

@@ -13,6 +13,7 @@
 #include "app/script_player.h"
 #include "app/user_profile.h"
 #include "platform/log/log.h"
+#include "shop/item_type.h"
 #include "tests/app/game_fixture.h"
 
 namespace {
@@ -157,6 +158,49 @@ TEST(HostileWallet, SumsHoldAtTheEndsOfTheRange) {
         SCOPED_TRACE(std::to_string(c.value) + " + " + std::to_string(c.change));
         EXPECT_EQ(ClampedSum(c.value, c.change), c.sum);
     }
+}
+
+// Balances and counts stored at the top of their range stay there through every operation that
+// adds to them, and are written so; a debt never wraps into a fortune.
+class HostileWalletProfileTest : public GameFixture {
+protected:
+    UserProfile& Start(const std::string& stored) {
+        store->SetString("skull", stored);
+        world.LoadSceneNow(kStartupScene);
+        world.RunFrame(1.0 / 60);
+        return *UserProfile::Instance();
+    }
+};
+
+TEST_F(HostileWalletProfileTest, SumsAtTheTopOfTheRangeHoldThere) {
+    UserProfile& profile = Start(
+        R"({"versionCode":9223372036854775807,"user_Gold":2147483645,"user_Diamond":2147483600,)"
+        R"("gamePlayed":2147483647,"surfBought":2147483647})");
+    profile.GetReward(ItemType::Gold, 10);
+    profile.GetReward(ItemType::Diamond, 40);
+    profile.UpdateDiamond(100);
+    profile.ProcessBuy(ItemType::Money, ItemType::Gold, 0, 1000, "gold_pack");
+    profile.UpdateGamePlayed();
+    profile.AddItem("surf_gold_3", false);
+    profile.UpdateVersionCode();
+    const ProfileData& d = profile.datas;
+    EXPECT_EQ(d.user_Gold, 2147483647);
+    EXPECT_EQ(d.user_Diamond, 2147483647);
+    EXPECT_EQ(d.gamePlayed, 2147483647);
+    EXPECT_EQ(d.surfBought, 2147483647);
+    EXPECT_EQ(d.versionCode, 9223372036854775807);
+    EXPECT_NE(Stored().find(R"("versionCode":9223372036854775807,)"), std::string::npos);
+    EXPECT_NE(Stored().find(R"("user_Gold":2147483647,"user_Diamond":2147483647,)"),
+              std::string::npos);
+}
+
+TEST_F(HostileWalletProfileTest, ADebtAtTheBottomOfTheRangeHoldsThere) {
+    UserProfile& profile = Start(R"({"user_Gold":-2147483640,"user_Diamond":-2147483647})");
+    profile.ProcessBuy(ItemType::Gold, ItemType::Items, 100, 0, "surf_gold_1");
+    profile.ProcessBuy(ItemType::Diamond, ItemType::Items, 5, 0, "surf_diamond_1");
+    profile.UpdateDiamond(-10);
+    EXPECT_EQ(profile.datas.user_Gold, -2147483647 - 1);
+    EXPECT_EQ(profile.datas.user_Diamond, -2147483647 - 1);
 }
 
 }  // namespace
