@@ -110,19 +110,12 @@ GameObject& BuildBag(World& world, const GameTexts& texts) {
     screen.SetActive(false);
     auto& bag = screen.AddComponent<Bag>();
 
-    // The slide moves the whole height; the panel inside sits under the top bar.
-    GameObject& slider = F::Rect(
-        world, &screen, "slider",
-        F::Stretch({0.5f, 0}, {0.5f, 1}, {static_cast<float>(bag.direction), 0}, {1080, 0}));
-    bag.rectTran = slider.GetComponent<platform::RectTransform>();
-    GameObject& panel =
-        F::Rect(world, &slider, "panel", F::Stretch({0, 0}, {1, 1}, {0, -95}, {-40, -230}));
-    F::AddImage(panel, "bag_panel", Color::White(), true);
-
-    F::Localized(world, panel, "txtTitle", texts.Get("bag.title"), 84, F::Gold,
-                 F::At({0.5f, 1}, {0, -118}, {600, 120}));
-    bag.backButton = &F::MakeButton(world, &panel, "btnBack", "btn_back",
-                                    F::At({0, 1}, {100, -115}, {140, 140}));
+    const F::SlidingPageParts page =
+        F::SlidingPage(world, screen, bag.direction, "bag_panel", texts.Get("bag.title"), 84,
+                       F::At({0.5f, 1}, {0, -118}, {600, 120}));
+    bag.rectTran = page.slider->GetComponent<platform::RectTransform>();
+    bag.backButton = page.back;
+    GameObject& panel = *page.panel;
 
     UserInfo& info = bag.userInfo;
     GameObject& plate =

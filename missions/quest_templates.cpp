@@ -78,19 +78,12 @@ GameObject& BuildQuest(World& world, const GameTexts& texts, const MissionTable&
     screen.SetActive(false);
     auto& quest = screen.AddComponent<Quest>();
 
-    // The slide moves the whole height; the panel inside sits under the top bar.
-    GameObject& slider = F::Rect(
-        world, &screen, "slider",
-        F::Stretch({0.5f, 0}, {0.5f, 1}, {static_cast<float>(quest.direction), 0}, {1080, 0}));
-    quest.rectTran = slider.GetComponent<platform::RectTransform>();
-    GameObject& panel =
-        F::Rect(world, &slider, "panel", F::Stretch({0, 0}, {1, 1}, {0, -95}, {-40, -230}));
-    F::AddImage(panel, "quest_panel", Color::White(), true);
-
-    F::Localized(world, panel, "txtTitle", texts.Get("quest.title"), 84, F::Gold,
-                 F::At({0.5f, 1}, {0, -118}, {480, 120}));
-    quest.backBtton = &F::MakeButton(world, &panel, "btnBack", "btn_back",
-                                     F::At({0, 1}, {100, -115}, {140, 140}));
+    const F::SlidingPageParts page =
+        F::SlidingPage(world, screen, quest.direction, "quest_panel", texts.Get("quest.title"), 84,
+                       F::At({0.5f, 1}, {0, -118}, {480, 120}));
+    quest.rectTran = page.slider->GetComponent<platform::RectTransform>();
+    quest.backBtton = page.back;
+    GameObject& panel = *page.panel;
 
     // "3" beside "/ 8", meeting at the slash.
     quest.txMissionCounter = &F::Caption(world, panel, "txtMissionCounter", "0", 60, F::Gold,

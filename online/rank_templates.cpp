@@ -96,19 +96,12 @@ GameObject& BuildRank(World& world, const GameTexts& texts) {
     screen.SetActive(false);
     auto& ranking = screen.AddComponent<Ranking>();
 
-    // The slide moves the whole height; the panel inside sits under the top bar.
-    GameObject& slider = F::Rect(
-        world, &screen, "slider",
-        F::Stretch({0.5f, 0}, {0.5f, 1}, {static_cast<float>(ranking.direction), 0}, {1080, 0}));
-    ranking.rectTran = slider.GetComponent<platform::RectTransform>();
-    GameObject& panel =
-        F::Rect(world, &slider, "panel", F::Stretch({0, 0}, {1, 1}, {0, -95}, {-40, -230}));
-    F::AddImage(panel, "rank_panel", Color::White(), true);
-
-    F::Localized(world, panel, "txtTitle", texts.Get("rank.title"), 68, F::Gold,
-                 F::At({0.5f, 1}, {20, -118}, {640, 110}));
-    ranking.backBtton = &F::MakeButton(world, &panel, "btnBack", "btn_back",
-                                       F::At({0, 1}, {100, -115}, {140, 140}));
+    const F::SlidingPageParts page =
+        F::SlidingPage(world, screen, ranking.direction, "rank_panel", texts.Get("rank.title"), 68,
+                       F::At({0.5f, 1}, {20, -118}, {640, 110}));
+    ranking.rectTran = page.slider->GetComponent<platform::RectTransform>();
+    ranking.backBtton = page.back;
+    GameObject& panel = *page.panel;
 
     GameObject& contents = F::Rect(world, &panel, "contents", F::Fill());
     ranking.m_Contents = &contents;

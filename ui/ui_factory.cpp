@@ -103,3 +103,21 @@ GameObject& UiFactory::DialogueFrame(platform::World& world, std::string name,
     root.SetActive(false);
     return root;
 }
+
+UiFactory::SlidingPageParts UiFactory::SlidingPage(platform::World& world, GameObject& screen,
+                                                   int direction, std::string panelSprite,
+                                                   const Language& title, float titleSize,
+                                                   const Place& titlePlace) {
+    SlidingPageParts parts;
+    // The slide moves the whole height; the panel inside sits under the top bar.
+    parts.slider =
+        &Rect(world, &screen, "slider",
+              Stretch({0.5f, 0}, {0.5f, 1}, {static_cast<float>(direction), 0}, {1080, 0}));
+    parts.panel =
+        &Rect(world, parts.slider, "panel", Stretch({0, 0}, {1, 1}, {0, -95}, {-40, -230}));
+    AddImage(*parts.panel, std::move(panelSprite), platform::Color::White(), true);
+    Localized(world, *parts.panel, "txtTitle", title, titleSize, Gold, titlePlace);
+    parts.back =
+        &MakeButton(world, parts.panel, "btnBack", "btn_back", At({0, 1}, {100, -115}, {140, 140}));
+    return parts;
+}

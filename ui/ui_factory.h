@@ -61,6 +61,19 @@ public:
     static platform::GameObject& DialogueFrame(platform::World& world, std::string name,
                                                const Language& title, float height, float dimAlpha,
                                                platform::GameObject*& panel);
+    /// The parts of a page that slides in over the main menu.
+    struct SlidingPageParts {
+        platform::GameObject* slider = nullptr;  ///< what the slide moves, the window's height
+        platform::GameObject* panel = nullptr;   ///< the page's art, under the top bar
+        platform::Button* back = nullptr;
+    };
+    /// The frame of a page that slides in over the main menu (bag, quests, leaderboard) on
+    /// `screen`: the slider resting at `direction`, the panel with its art, the title in gold and
+    /// the back button at the top left.
+    static SlidingPageParts SlidingPage(platform::World& world, platform::GameObject& screen,
+                                        int direction, std::string panelSprite,
+                                        const Language& title, float titleSize,
+                                        const Place& titlePlace);
     /// A button with its sprite on a new object; the image takes the taps.
     static platform::Button& MakeButton(platform::World& world, platform::GameObject* parent,
                                         std::string name, std::string sprite, const Place& place);
