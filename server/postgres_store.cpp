@@ -4,11 +4,14 @@
 #include <poll.h>
 
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <initializer_list>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "server/write_batch.h"
 
@@ -29,6 +32,8 @@ struct PendingPost {
 };
 
 constexpr size_t kMaxBatch = 256;
+// How long a kept board may be served while its version stands.
+constexpr auto kBoardCacheAge = std::chrono::seconds(1);
 
 /// An array literal of PostgreSQL's text form. Every element is quoted, so tokens may hold
 /// commas, braces or blanks.
@@ -130,6 +135,8 @@ const Statement kStatements[] = {
     {"leaderboard",
      "SELECT id, name, score FROM players ORDER BY score DESC, id LIMIT $1",
      {kInt4}},
+    {"board_version", "SELECT last_value, is_called FROM board_version", {}},
+    {"bump_board", "SELECT nextval('board_version')", {}},
     {"ping", "SELECT 1", {}},
 };
 
@@ -146,7 +153,9 @@ constexpr const char* kSchema =
     " name TEXT NOT NULL,"
     " name_key TEXT NOT NULL UNIQUE,"
     " score INTEGER NOT NULL DEFAULT 0);"
-    "CREATE INDEX IF NOT EXISTS players_board ON players (score DESC, id);";
+    "CREATE INDEX IF NOT EXISTS players_board ON players (score DESC, id);"
+    // Moved on after every write that can change the board has committed (see Leaderboard).
+    "CREATE SEQUENCE IF NOT EXISTS board_version;";
 
 ConnHandle Connect(const std::string& conninfo) {
     // Ours come before the caller's string so that it may override them, except the encoding:
@@ -351,6 +360,7 @@ struct PostgresStore::Impl {
             post.result = !rows.Bool(0, 0)  ? ScoreResult::NotOwner
                           : rows.Bool(0, 1) ? ScoreResult::Raised
                                             : ScoreResult::Kept;
+            if (post.result == ScoreResult::Raised) BumpBoard(*lease);
             return;
         }
         Result result = Exec(*lease, "post_scores",
@@ -375,7 +385,24 @@ struct PostgresStore::Impl {
             post.result = post.score > stored ? ScoreResult::Raised : ScoreResult::Kept;
             if (post.score > stored) stored = post.score;
         }
+        if (!best.empty()) BumpBoard(*lease);
     }
+
+    /// Tells every server's board cache that a committed write may have changed the board. It
+    /// runs after the commit and before the write is acknowledged.
+    void BumpBoard(Connection& c) { Exec(c, "bump_board", {}); }
+
+    // The last board read, with the board version read before it: a read that finds the version
+    // unchanged keeps it. A write that committed but died before its bump was never
+    // acknowledged; the age limit bounds how long such a write stays off the board.
+    struct BoardCache {
+        int limit = 0;
+        std::string version;
+        std::chrono::steady_clock::time_point readAt;
+        std::vector<LeaderEntry> entries;
+    };
+    std::mutex boardMutex;
+    std::optional<BoardCache> board;
 };
 
 PostgresStore::PostgresStore(const std::string& connectionString, int poolSize)
@@ -396,13 +423,19 @@ AddUserResult PostgresStore::AddUser(std::string_view deviceToken, std::string_v
     bool resent = false;
     Result added =
         m_Impl->Exec(*lease, "add_user", {token, std::string(name), std::string(nameKey)}, &resent);
-    if (Rows(added, 1).Count() == 1) return AddUserResult::Added;
+    if (Rows(added, 1).Count() == 1) {
+        m_Impl->BumpBoard(*lease);  // a new player may join a board that is not full
+        return AddUserResult::Added;
+    }
 
     Result owner = m_Impl->Exec(*lease, "token_name_key", {token});
     const Rows rows(owner, 1);
     if (rows.Count() == 0) return AddUserResult::NameTaken;
     // After a lost connection the first insert may be the one that holds the token now.
-    if (resent && rows.Text(0, 0) == nameKey) return AddUserResult::Added;
+    if (resent && rows.Text(0, 0) == nameKey) {
+        m_Impl->BumpBoard(*lease);
+        return AddUserResult::Added;
+    }
     return AddUserResult::DeviceTaken;
 }
 
@@ -420,9 +453,25 @@ ScoreResult PostgresStore::PostScore(int32_t id, std::string_view deviceToken, i
     return post.result;
 }
 
+// Reading one version row costs far less than the hundred rows of the board. A write is
+// acknowledged only after its bump, so a read that starts after the acknowledgement finds a
+// newer version than any board read before the write committed, and reads the board afresh.
 std::vector<LeaderEntry> PostgresStore::Leaderboard(int limit) {
     if (limit <= 0) return {};
     Impl::Lease lease(*m_Impl);
+    Result versionResult = m_Impl->Exec(*lease, "board_version", {});
+    const Rows versionRows(versionResult, 2);
+    if (versionRows.Count() != 1) throw StoreError("postgres: no board version");
+    const std::string version = versionRows.Text(0, 0) + (versionRows.Bool(0, 1) ? "+" : "-");
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(m_Impl->boardMutex);
+        const auto& cached = m_Impl->board;
+        if (cached && cached->limit == limit && cached->version == version &&
+            now - cached->readAt < kBoardCacheAge) {
+            return cached->entries;
+        }
+    }
     Result result = m_Impl->Exec(*lease, "leaderboard", {std::to_string(limit)});
     const Rows rows(result, 3);
     std::vector<LeaderEntry> board;
@@ -431,6 +480,8 @@ std::vector<LeaderEntry> PostgresStore::Leaderboard(int limit) {
         const int32_t id = rows.Int(row, 0);
         board.push_back(LeaderEntry{id, id, rows.Text(row, 1), rows.Int(row, 2)});
     }
+    std::lock_guard lock(m_Impl->boardMutex);
+    m_Impl->board = Impl::BoardCache{limit, version, now, board};
     return board;
 }
 

@@ -223,7 +223,12 @@ TYPED_TEST(ServerStore, AcknowledgedWritesReachAnotherStoreOnTheDatabase) {
     auto other = this->m_Backend->Open();
 
     if (TypeParam::kSeveralAtOnce) {
+        // The other store has read the board before the writes: it must not serve that read.
+        ASSERT_EQ(other->Leaderboard(10).size(), 1u);
         ASSERT_EQ(this->Db().PostScore(id, "device-token-one", 845), ScoreResult::Raised);
+        const auto raised = other->Leaderboard(10);
+        ASSERT_EQ(raised.size(), 1u);
+        EXPECT_EQ(raised[0].score, 845);
         ASSERT_EQ(this->Db().AddUser("device-token-two", "Tux", "tux"), AddUserResult::Added);
     } else {
         // Reopened on the same file after the first store has closed.
