@@ -1,21 +1,25 @@
 #include "online/rank_data.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
+#include "platform/json/json_text.h"
 #include "platform/json/record_json.h"
 #include "platform/log/log.h"
 
 bool RankListDatas::Import(const std::string& json) {
     // A fresh record, so that nothing of an earlier reply survives a field that fails to read.
     *this = RankListDatas{};
-    nlohmann::ordered_json reply;
-    try {
-        reply = nlohmann::ordered_json::parse(json);
-    } catch (const nlohmann::ordered_json::parse_error& error) {
-        platform::Log::Error(std::string("Error: the leaderboard reply is not JSON: ") +
-                             error.what());
+    // Read like every other reply: a number beyond double or nesting deeper than any record is
+    // no JSON, not an exception or a stack overflow.
+    std::string error;
+    std::optional<nlohmann::ordered_json> parsed = platform::json::ParseText(json, &error);
+    if (!parsed) {
+        platform::Log::Error("Error: the leaderboard reply is not JSON: " + error);
         return false;
     }
+    const nlohmann::ordered_json& reply = *parsed;
     if (!reply.is_object()) {
         platform::Log::Error(std::string("Error: the leaderboard reply is not an object but ") +
                              reply.type_name());
