@@ -51,4 +51,7 @@ cmake --build "$root/build-tsan" --target starfloe_tests starfloe_server_tests s
 (cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1 \
     with_postgres ctest --output-on-failure -R 'Threaded|^Server' -j"$jobs")
 
+step "Fuzzing (each parser for a bounded time)"
+bash "$root/scripts/fuzz.sh" 20
+
 step "All tests passed"
