@@ -28,6 +28,7 @@
 #include "platform/render/render_target.h"
 #include "platform/scene/world.h"
 #include "platform/settings/settings.h"
+#include "platform/storage/folder_lock.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/time/wall_clock.h"
 
@@ -91,6 +92,7 @@ private:
 struct Application::Impl {
     LaunchOptions options;
     fs::path dataDir;
+    std::unique_ptr<DataFolderLock> dataLock;
     fs::path assets;
     Settings settings;
     std::unique_ptr<KeyValueStore> store;
@@ -113,6 +115,7 @@ struct Application::Impl {
     std::optional<int> StartUp();
     bool StartSdl();
     void OpenDataDir();
+    bool HoldDataDir();
     void OpenLog();
     void ReadSettings();
     void OpenDevices();
@@ -185,6 +188,7 @@ std::optional<int> Application::Impl::StartUp() {
         return 1;
     }
     OpenDataDir();
+    if (!HoldDataDir()) return 2;
     OpenLog();
     Log::Info(std::string("Starfloe ") + STARFLOE_VERSION + " starting" +
               (options.headless ? " headless" : ""));
@@ -249,6 +253,38 @@ void Application::Impl::OpenDataDir() {
                    " cannot be used; progress will not be kept this time");
         dataDir.clear();
     }
+}
+
+// Two games on one profile would each save over the other's progress: the first one started
+// keeps the folder, a second one says so and ends.
+bool Application::Impl::HoldDataDir() {
+    if (dataDir.empty()) return true;
+    DataFolderLock::Result taken = DataFolderLock::Take(dataDir / "starfloe.lock");
+    switch (taken.outcome) {
+        case DataFolderLock::Outcome::Held:
+            dataLock = std::move(taken.lock);
+            return true;
+        case DataFolderLock::Outcome::Unavailable:
+            // A read-only folder is still read and played on; nothing can be saved over it.
+            Log::Warning("Data folder lock not taken (" + taken.error +
+                         "); another copy of the game could use it at the same time");
+            return true;
+        case DataFolderLock::Outcome::HeldByOther:
+            break;
+    }
+    // Its own log file only: the data folder's log belongs to the game that holds it.
+    if (!options.logFile.empty()) Log::OpenFile(options.logFile);
+    const std::string message = "Starfloe is already running on the data folder " +
+                                dataDir.string() + "; close it before starting another copy";
+    Log::Error(message);
+    if (!options.headless) {
+        // A player who started the game twice sees why the second one did not open.
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Starfloe is already running",
+                                     message.c_str(), nullptr) != 0) {
+            Log::Warning(std::string("The message box could not be shown: ") + SDL_GetError());
+        }
+    }
+    return false;
 }
 
 void Application::Impl::OpenLog() {

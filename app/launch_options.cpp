@@ -302,6 +302,8 @@ Flags:
   --seed N                Seed of the game's random numbers, 0 to 4294967295.
                           Default: 1 when headless, a new seed each run in a window.
   --data-dir DIR          Folder of the profile, the settings file and the log.
+                          One game at a time holds it: a second game started on
+                          the same folder says so and ends (exit code 2).
                           Default: the user's data folder.
   --set KEY=VALUE         Overrides one setting, e.g. --set frame_rate=0 (0 = uncapped).
                           The value is read as JSON when it is valid JSON, else as text.
