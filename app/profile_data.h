@@ -35,9 +35,11 @@ public:
     /// The stored text: the keys in declaration order, no white space.
     std::string SaveToString() const;
     /// A record read from stored text; missing keys keep their defaults, unknown keys are
-    /// ignored. Empty when the text is not a JSON object; `error` then tells why.
+    /// ignored. Empty when the text is not a JSON object; `error` then tells why. `rejected`
+    /// counts the stored values of the wrong type or range that kept their defaults.
     static std::optional<ProfileData> CreateFromJson(std::string_view jsons,
-                                                     std::string* error = nullptr);
+                                                     std::string* error = nullptr,
+                                                     int* rejected = nullptr);
 
     /// The penguin variant to show: the first for 0, the second for any other stored value.
     int PenguinIndex() const { return gender == 0 ? 0 : 1; }

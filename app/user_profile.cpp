@@ -16,6 +16,10 @@
 #include "platform/scene/instance.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/time/wall_clock.h"
+#include "ui/dialog_warning.h"
+#include "ui/dialogue_manager.h"
+#include "ui/dialogue_string.h"
+#include "ui/game_texts.h"
 #include "ui/top_bar.h"
 
 namespace {
@@ -48,22 +52,56 @@ void UserProfile::OnBackground() {
     SaveData();
 }
 
+void UserProfile::OnUpdate() {
+    if (m_Unsaved && !m_NoticeShown) ShowSaveNotice();
+}
+
+bool UserProfile::BackUp(const std::string& text, std::string& key) {
+    platform::KeyValueStore* store = GetWorld().Services().store;
+    key = std::string(JsonID::unreadableProfilePrefix) +
+          std::to_string(ClockOf(GetWorld()).NowTicks());
+    if (store && store->SetString(key, text)) {
+        m_PendingBackup.clear();
+        return true;
+    }
+    // Until the player's text is kept somewhere, no save may write over it.
+    m_PendingBackup = text;
+    return false;
+}
+
 void UserProfile::CheckSaved() {
     datas = ProfileData();
     platform::KeyValueStore* store = GetWorld().Services().store;
+    if (store && !store->IsWritable()) {
+        // Play on what is there; the player is told once the menus are up.
+        platform::Log::Error("Profile: the store is read-only, progress cannot be saved");
+        m_Unsaved = true;
+    }
     if (store && store->HasKey(JsonID::profileID)) {
         const std::string text = store->GetString(JsonID::profileID);
         std::string error;
-        if (auto loaded = ProfileData::CreateFromJson(text, &error)) {
+        int rejected = 0;
+        if (auto loaded = ProfileData::CreateFromJson(text, &error, &rejected)) {
+            if (rejected > 0) {
+                // Those fields take their defaults, and the next save would write them over what
+                // the player had.
+                std::string backup;
+                const bool kept = BackUp(text, backup);
+                platform::Log::Warning(
+                    "Profile under \"skull\" holds " + std::to_string(rejected) +
+                    " value(s) of the wrong type; " +
+                    (kept ? "kept its text under \"" + backup + "\""
+                          : "could not back it up, so it is not overwritten until it is"));
+            }
             UpdateProfile(*loaded);
         } else {
             // Keep the player's unreadable save where it can still be rescued by hand.
-            const std::string backup = std::string(JsonID::unreadableProfilePrefix) +
-                                       std::to_string(ClockOf(GetWorld()).NowTicks());
-            const bool kept = store->SetString(backup, text);
+            std::string backup;
+            const bool kept = BackUp(text, backup);
             platform::Log::Error(
                 "Profile under \"skull\" is unreadable (" + error + "); " +
-                (kept ? "kept it under \"" + backup + "\"" : "could not back it up") +
+                (kept ? "kept it under \"" + backup + "\""
+                      : "could not back it up, so it is not overwritten until it is") +
                 " and started a new profile");
             DefineData();
         }
@@ -131,7 +169,32 @@ void UserProfile::SaveData() {
         platform::Log::Error("SaveData: no key-value store, the profile is not written");
         return;
     }
-    store->SetString(JsonID::profileID, datas.SaveToString());
+    std::string backup;
+    const bool written = (m_PendingBackup.empty() || BackUp(m_PendingBackup, backup)) &&
+                         store->SetString(JsonID::profileID, datas.SaveToString());
+    if (written) {
+        if (!backup.empty())
+            platform::Log::Info("SaveData: kept the old profile under \"" + backup + "\"");
+        if (m_Unsaved) platform::Log::Info("SaveData: the profile is saved again");
+        m_Unsaved = false;
+        return;
+    }
+    if (!m_Unsaved)
+        platform::Log::Error("SaveData: the profile cannot be saved; every later save tries again");
+    m_Unsaved = true;
+    ShowSaveNotice();
+}
+
+void UserProfile::ShowSaveNotice() {
+    if (m_NoticeShown) return;
+    DialogueManager* dialogues = DialogueManager::Instance();
+    platform::GameObject* root =
+        dialogues ? dialogues->GetDialogueTransform(DialogueString::warning) : nullptr;
+    DialogWarning* warning = root ? root->GetComponent<DialogWarning>() : nullptr;
+    if (!warning) return;  // before the menus; the next frame tries again
+    m_NoticeShown = true;
+    warning->ShowContents(GameTexts::Of(GetWorld()).Text("save.failed"));
+    dialogues->DisplayDialogue(DialogueString::warning, 1);
 }
 
 void UserProfile::UpdateVersionCode() {

@@ -30,8 +30,11 @@ public:
     void DefineData();
     /// Copies a loaded record into `datas`, then refreshes the top bar if there is one.
     void UpdateProfile(const ProfileData& fromcloud);
-    /// Writes the record under "skull".
+    /// Writes the record under "skull". A write that fails leaves the progress unsaved: every
+    /// later save point writes the whole record again, and the player is told once.
     void SaveData();
+    /// True while the last write of the record failed.
+    bool HasUnsavedProgress() const { return m_Unsaved; }
     /// Counts this application run once, then writes the record.
     void UpdateVersionCode();
     /// Stamps the record with the local time now.
@@ -90,8 +93,18 @@ protected:
     void OnFirstFrame() override;
     void OnQuit() override;
     void OnBackground() override;
+    void OnUpdate() override;
 
 private:
     void ApplySoundVolume();
+    /// Keeps `text` under a new backup key; false when the store refuses it.
+    bool BackUp(const std::string& text, std::string& key);
+    /// Opens the warning that progress cannot be saved, once a dialogue layer exists.
+    void ShowSaveNotice();
     void RecordAchievement(const std::string& id);
+
+    bool m_Unsaved = false;
+    bool m_NoticeShown = false;
+    // The player's stored text while it waits to be backed up.
+    std::string m_PendingBackup;
 };

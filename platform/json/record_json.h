@@ -158,26 +158,31 @@ bool ReadInteger(const Value& value, T& out) {
 }
 
 template <class T>
-bool Read(const Value& value, T& field, const std::string& path);
+bool Read(const Value& value, T& field, const std::string& path, int& rejected);
 
 /// Visitor that reads each present field from a JSON object; missing keys keep their values.
+/// `rejected` counts the stored values it could not take, so a caller can keep the text.
 struct Reader {
     const Value& object;
     const std::string& prefix;
+    int& rejected;
     template <class T>
     void operator()(std::string_view name, T& field) {
         const auto found = object.find(std::string(name));
         if (found == object.end()) return;
         const std::string path =
             prefix.empty() ? std::string(name) : prefix + "." + std::string(name);
-        if (!Read(*found, field, path)) WarnField<T>(path, *found, "kept the value of");
+        if (!Read(*found, field, path, rejected)) {
+            ++rejected;
+            WarnField<T>(path, *found, "kept the value of");
+        }
     }
 };
 
 /// Reads `value` into `field`; false (field untouched) when it has the wrong type or range.
 /// Problems deeper down (list elements, fields of nested records) are logged here.
 template <class T>
-bool Read(const Value& value, T& field, const std::string& path) {
+bool Read(const Value& value, T& field, const std::string& path, int& rejected) {
     if constexpr (std::is_same_v<T, bool>) {
         if (!value.is_boolean()) return false;
         field = value.get<bool>();
@@ -208,16 +213,18 @@ bool Read(const Value& value, T& field, const std::string& path) {
         for (size_t i = 0; i < value.size(); ++i) {
             const std::string elementPath = path + "[" + std::to_string(i) + "]";
             Element element{};
-            if (Read(value[i], element, elementPath))
+            if (Read(value[i], element, elementPath, rejected)) {
                 list.push_back(std::move(element));
-            else
+            } else {
+                ++rejected;
                 WarnField<Element>(elementPath, value[i], "skipped");
+            }
         }
         field = std::move(list);
         return true;
     } else if constexpr (Record<T>) {
         if (!value.is_object()) return false;
-        Reader reader{value, path};
+        Reader reader{value, path, rejected};
         field.Fields(reader);
         return true;
     } else {
@@ -242,23 +249,29 @@ nlohmann::ordered_json ToValue(const R& record) {
 }
 
 /// Like FromJson for a parsed value; a value that is not an object is logged and ignored.
+/// The number of values that were kept out (wrong type or range, skipped list elements).
 template <class R>
-void FromValue(const nlohmann::ordered_json& value, R& out) {
+int FromValue(const nlohmann::ordered_json& value, R& out) {
     static_assert(Record<R>, "FromValue needs a record (a type with a Fields member template)");
     if (!value.is_object()) {
         Log::Warning(std::string("JSON: expected an object for a record, got ") +
                      value.type_name() + "; kept its values");
-        return;
+        return 1;
     }
     const std::string prefix;
-    detail::Reader reader{value, prefix};
+    int rejected = 0;
+    detail::Reader reader{value, prefix, rejected};
     out.Fields(reader);
+    return rejected;
 }
 
-/// The outcome of FromJson: ok, or the reason the text was not read at all.
+/// The outcome of FromJson: ok, or the reason the text was not read at all. `rejected` counts
+/// the stored values that were kept out, each with its warning; the text then says more than
+/// the record does.
 struct ReadResult {
     bool ok = true;
     std::string error;
+    int rejected = 0;
 };
 
 /// Reads matching keys into `out`; missing keys keep their current values, unknown keys are
@@ -266,6 +279,7 @@ struct ReadResult {
 /// an object: ok=false with the reason, `out` untouched. A value of the
 /// wrong type or out of range for its field keeps the field's value and logs one warning naming
 /// the key (ok stays true). In a list, an element of the wrong type is skipped with a warning.
+/// Both are counted in `rejected`.
 template <class R>
 ReadResult FromJson(std::string_view text, R& out) {
     static_assert(Record<R>, "FromJson needs a record (a type with a Fields member template)");
@@ -275,8 +289,7 @@ ReadResult FromJson(std::string_view text, R& out) {
     const detail::Value& value = *parsed;
     if (!value.is_object())
         return {false, std::string("not a JSON object but ") + value.type_name()};
-    FromValue(value, out);
-    return {};
+    return {true, {}, FromValue(value, out)};
 }
 
 }  // namespace platform::json

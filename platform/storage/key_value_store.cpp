@@ -23,18 +23,31 @@ constexpr const char* kSetup =
     "PRAGMA synchronous=FULL;"
     "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"
     " WITHOUT ROWID;";
-constexpr int kBusyTimeoutMs = 5000;
+// One running game holds the data folder, so a lock on the store is someone else's (a backup tool,
+// a stuck copy): waiting long for it only freezes the game, and a failed save is tried again.
+constexpr int kBusyTimeoutMs = 250;
 // The companions SQLite may keep next to a database; they move with a corrupt file so that a stale
 // hot journal is never rolled into the fresh store.
 constexpr const char* kCompanions[] = {"-journal", "-wal", "-shm"};
 
-enum class Outcome { Ok, Corrupt, Unusable };
+enum class Outcome { Ok, ReadOnly, Corrupt, Unusable };
 
 struct Attempt {
     sqlite3* db = nullptr;
     Outcome outcome = Outcome::Ok;
     std::string reason;
 };
+
+/// A store the game may not write is still the player's progress: it is read, never replaced.
+Attempt OpenReadOnly(sqlite3* db) {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+    Attempt attempt;
+    attempt.db = db;
+    attempt.outcome = Outcome::ReadOnly;
+    attempt.reason = "the file is read-only";
+    return attempt;
+}
 
 Outcome Classify(int code) {
     const int primary = code & 0xff;
@@ -90,14 +103,8 @@ Attempt TryOpen(const std::filesystem::path& file) {
         sqlite3_close(db);
         return attempt;
     }
-    // SQLite silently opens a file it may not write read-only; for us that is unwritable.
-    if (sqlite3_db_readonly(db, "main") == 1) {
-        sqlite3_close(db);
-        Attempt attempt;
-        attempt.outcome = Outcome::Unusable;
-        attempt.reason = "the file is read-only";
-        return attempt;
-    }
+    // SQLite silently opens a file it may not write read-only.
+    if (sqlite3_db_readonly(db, "main") == 1) return OpenReadOnly(db);
     return Setup(db);
 }
 
@@ -174,6 +181,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
             Log::Error("Storage: " + Quoted(file) + " was not a usable database (" + corruptReason +
                        "); moved it to " + Quoted(moved) + " but cannot start a fresh one (" +
                        attempt.reason + ")" + notKept);
+            sqlite3_close(attempt.db);
             return OpenInMemory();
         }
     } else if (attempt.outcome == Outcome::Unusable) {
@@ -181,11 +189,15 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
         return OpenInMemory();
     }
     std::unique_ptr<KeyValueStore> store(new KeyValueStore(attempt.db, file));
+    store->m_Writable = attempt.outcome != Outcome::ReadOnly;
     if (!store->Prepare()) {
         Log::Error("Storage: cannot use " + Quoted(file) + " (" + sqlite3_errmsg(attempt.db) + ")" +
                    notKept);
         return OpenInMemory();
     }
+    if (!store->m_Writable)
+        Log::Error("Storage: " + Quoted(file) +
+                   " is read-only; its progress is read, and nothing new can be saved");
     return store;
 }
 
@@ -296,6 +308,10 @@ bool KeyValueStore::DeleteKey(const std::string& key) {
         return false;
     }
     return true;
+}
+
+bool KeyValueStore::IsWritable() const {
+    return m_Writable;
 }
 
 bool KeyValueStore::IsPersistent() const {

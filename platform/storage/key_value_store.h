@@ -16,9 +16,11 @@ namespace platform {
 class KeyValueStore {
 public:
     /// Opens or creates the store at `file`. Never throws: when the folder is missing it is
-    /// created; when it is unwritable or the file is not a database, logs one clear line, moves a
-    /// corrupt file aside (never deletes it: rename to "<name>.corrupt-<unix time>") and starts a
-    /// fresh one, or falls back to an in-memory store (logging that progress will not be kept).
+    /// created; a file that may only be read is opened read-only (one log line); when the file is
+    /// not a database, logs one clear line, moves it aside (never deletes it: rename to
+    /// "<name>.corrupt-<unix time>") and starts a fresh one; when nothing else works, falls back
+    /// to an in-memory store (logging that progress will not be kept). A store locked by another
+    /// process is waited on for a quarter of a second, not more.
     static std::unique_ptr<KeyValueStore> Open(const std::filesystem::path& file);
     /// A store that lives only as long as the object (tests, headless runs without a data dir).
     static std::unique_ptr<KeyValueStore> OpenInMemory();
@@ -38,6 +40,8 @@ public:
     bool DeleteKey(const std::string& key);
     /// False when the store fell back to memory.
     bool IsPersistent() const;
+    /// False when the file could only be opened read-only: it is read, and every write fails.
+    bool IsWritable() const;
     /// The database file, or empty for an in-memory store.
     const std::filesystem::path& File() const { return m_File; }
 
@@ -47,6 +51,7 @@ private:
 
     sqlite3* m_Db = nullptr;
     std::filesystem::path m_File;  // empty when in memory
+    bool m_Writable = true;
     sqlite3_stmt* m_Select = nullptr;
     sqlite3_stmt* m_Upsert = nullptr;
     sqlite3_stmt* m_Delete = nullptr;

@@ -184,7 +184,8 @@ TEST(KeyValueStore, PathThatIsAFolderFallsBackToMemory) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.path / "store.db")) << "left alone";
 }
 
-TEST(KeyValueStore, ReadOnlyFileFallsBackToMemory) {
+// The player's progress on a read-only file is read, not swapped for an empty store.
+TEST(KeyValueStore, ReadOnlyFileIsReadAndRefusesWrites) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
     const QuietLog quiet;
     const TempDir dir;
@@ -193,8 +194,12 @@ TEST(KeyValueStore, ReadOnlyFileFallsBackToMemory) {
     std::filesystem::permissions(file, std::filesystem::perms::owner_read);
     const LogCapture capture;
     auto store = KeyValueStore::Open(file);
-    EXPECT_FALSE(store->IsPersistent());
-    EXPECT_TRUE(capture.Contains("progress will not be kept"));
+    EXPECT_TRUE(store->IsPersistent());
+    EXPECT_FALSE(store->IsWritable());
+    EXPECT_TRUE(capture.Contains("read-only"));
+    EXPECT_EQ(store->GetString("k"), "v");
+    EXPECT_FALSE(store->SetString("k", "w"));
+    EXPECT_EQ(store->GetString("k"), "v");
 }
 
 // --- A process killed in the middle of writes ------------------------------------------------
