@@ -77,8 +77,22 @@ void UserProfile::CheckSaved() {
         platform::Log::Error("Profile: the store is read-only, progress cannot be saved");
         m_Unsaved = true;
     }
-    if (store && store->HasKey(JsonID::profileID)) {
-        const std::string text = store->GetString(JsonID::profileID);
+    using platform::KeyValueStore;
+    const KeyValueStore::ReadResult stored =
+        store ? store->Read(JsonID::profileID) : KeyValueStore::ReadResult{};
+    if (stored.status == KeyValueStore::ReadStatus::Unreadable) {
+        // The player's profile may be in there: nothing this session earns is written over it,
+        // even once the store can be read again. A later check that reads it plays on it.
+        if (!m_KeptAway)
+            platform::Log::Error(
+                "Profile: the stored profile cannot be read; playing on a new profile that is not "
+                "saved, so that it never replaces the stored one");
+        m_KeptAway = true;
+        m_Unsaved = true;
+        DefineData();
+    } else if (stored.status == KeyValueStore::ReadStatus::Found) {
+        m_KeptAway = false;
+        const std::string& text = stored.value;
         std::string error;
         int rejected = 0;
         if (auto loaded = ProfileData::CreateFromJson(text, &error, &rejected)) {
@@ -106,6 +120,7 @@ void UserProfile::CheckSaved() {
             DefineData();
         }
     } else {
+        m_KeptAway = false;
         DefineData();
     }
     ApplySoundVolume();
@@ -167,6 +182,11 @@ void UserProfile::SaveData() {
     platform::KeyValueStore* store = GetWorld().Services().store;
     if (!store) {
         platform::Log::Error("SaveData: no key-value store, the profile is not written");
+        return;
+    }
+    if (m_KeptAway) {
+        m_Unsaved = true;
+        ShowSaveNotice();
         return;
     }
     std::string backup;

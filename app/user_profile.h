@@ -31,7 +31,8 @@ public:
     /// Copies a loaded record into `datas`, then refreshes the top bar if there is one.
     void UpdateProfile(const ProfileData& fromcloud);
     /// Writes the record under "skull". A write that fails leaves the progress unsaved: every
-    /// later save point writes the whole record again, and the player is told once.
+    /// later save point writes the whole record again, and the player is told once. After a
+    /// profile check that could not read the stored record, nothing is written (told once too).
     void SaveData();
     /// True while the last write of the record failed.
     bool HasUnsavedProgress() const { return m_Unsaved; }
@@ -105,6 +106,8 @@ private:
 
     bool m_Unsaved = false;
     bool m_NoticeShown = false;
+    // The stored profile could not be read, so this one is never written.
+    bool m_KeptAway = false;
     // The player's stored text while it waits to be backed up.
     std::string m_PendingBackup;
 };

@@ -30,7 +30,7 @@ constexpr int kBusyTimeoutMs = 250;
 // hot journal is never rolled into the fresh store.
 constexpr const char* kCompanions[] = {"-journal", "-wal", "-shm"};
 
-enum class Outcome { Ok, ReadOnly, Corrupt, Unusable };
+enum class Outcome { Ok, ReadOnly, Corrupt, Locked, Unusable };
 
 struct Attempt {
     sqlite3* db = nullptr;
@@ -51,8 +51,9 @@ Attempt OpenReadOnly(sqlite3* db) {
 
 Outcome Classify(int code) {
     const int primary = code & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Outcome::Corrupt
-                                                                 : Outcome::Unusable;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return Outcome::Corrupt;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return Outcome::Locked;
+    return Outcome::Unusable;
 }
 
 /// Runs the setup and a quick check on a freshly opened connection; closes it on failure.
@@ -184,16 +185,20 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
             sqlite3_close(attempt.db);
             return OpenInMemory();
         }
+    } else if (attempt.outcome == Outcome::Locked) {
+        Log::Error("Storage: " + Quoted(file) + " is held by another program (" + attempt.reason +
+                   "); its progress is left as it is, and this session's will not be kept");
+        return StandIn();
     } else if (attempt.outcome == Outcome::Unusable) {
         Log::Error("Storage: cannot open " + Quoted(file) + " (" + attempt.reason + ")" + notKept);
-        return OpenInMemory();
+        return std::filesystem::exists(file, error) ? StandIn() : OpenInMemory();
     }
     std::unique_ptr<KeyValueStore> store(new KeyValueStore(attempt.db, file));
     store->m_Writable = attempt.outcome != Outcome::ReadOnly;
     if (!store->Prepare()) {
         Log::Error("Storage: cannot use " + Quoted(file) + " (" + sqlite3_errmsg(attempt.db) + ")" +
                    notKept);
-        return OpenInMemory();
+        return StandIn();
     }
     if (!store->m_Writable)
         Log::Error("Storage: " + Quoted(file) +
@@ -213,6 +218,14 @@ std::unique_ptr<KeyValueStore> KeyValueStore::OpenInMemory() {
     std::unique_ptr<KeyValueStore> store(new KeyValueStore(attempt.db, {}));
     if (!attempt.db || !store->Prepare())
         Log::Error("Storage: cannot set up an in-memory store; nothing will be stored");
+    return store;
+}
+
+// What the file holds is unknown, so nothing may ever be written over it: the session plays on
+// memory, and a key not written in it reads as Unreadable rather than as absent.
+std::unique_ptr<KeyValueStore> KeyValueStore::StandIn() {
+    std::unique_ptr<KeyValueStore> store = OpenInMemory();
+    store->m_Readable = false;
     return store;
 }
 
@@ -256,32 +269,36 @@ struct StatementReset {
 
 }  // namespace
 
-bool KeyValueStore::HasKey(const std::string& key) const {
+KeyValueStore::ReadResult KeyValueStore::Read(const std::string& key) const {
     const std::lock_guard lock(m_Mutex);
-    if (!m_Select) return false;
+    ReadResult result;
+    result.status = ReadStatus::Unreadable;
+    if (!m_Select) return result;
     const StatementReset reset{m_Select};
-    if (!Bind(m_Select, 1, key)) return false;
-    const int rc = sqlite3_step(m_Select);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        Log::Warning("Storage: cannot read \"" + key + "\": " + sqlite3_errmsg(m_Db));
-    return rc == SQLITE_ROW;
-}
-
-std::string KeyValueStore::GetString(const std::string& key, const std::string& fallback) const {
-    const std::lock_guard lock(m_Mutex);
-    if (!m_Select) return fallback;
-    const StatementReset reset{m_Select};
-    if (!Bind(m_Select, 1, key)) return fallback;
+    if (!Bind(m_Select, 1, key)) return result;
     const int rc = sqlite3_step(m_Select);
     if (rc == SQLITE_ROW) {
         const auto* text = sqlite3_column_text(m_Select, 0);
         const int size = sqlite3_column_bytes(m_Select, 0);
-        if (text) return std::string(reinterpret_cast<const char*>(text), size);
-        return fallback;
-    }
-    if (rc != SQLITE_DONE)
+        result.status = ReadStatus::Found;
+        if (text) result.value.assign(reinterpret_cast<const char*>(text), size);
+    } else if (rc == SQLITE_DONE && m_Readable) {
+        result.status = ReadStatus::Absent;
+    } else if (rc == SQLITE_DONE) {
+        Log::Warning("Storage: \"" + key + "\" is unknown: the store's file could not be read");
+    } else {
         Log::Warning("Storage: cannot read \"" + key + "\": " + sqlite3_errmsg(m_Db));
-    return fallback;
+    }
+    return result;
+}
+
+bool KeyValueStore::HasKey(const std::string& key) const {
+    return Read(key).status == ReadStatus::Found;
+}
+
+std::string KeyValueStore::GetString(const std::string& key, const std::string& fallback) const {
+    ReadResult result = Read(key);
+    return result.status == ReadStatus::Found ? std::move(result.value) : fallback;
 }
 
 bool KeyValueStore::SetString(const std::string& key, const std::string& value) {

@@ -20,7 +20,8 @@ public:
     /// not a database, logs one clear line, moves it aside (never deletes it: rename to
     /// "<name>.corrupt-<unix time>") and starts a fresh one; when nothing else works, falls back
     /// to an in-memory store (logging that progress will not be kept). A store locked by another
-    /// process is waited on for a quarter of a second, not more.
+    /// process is waited on for a quarter of a second, not more; one it still cannot read then is
+    /// left alone for the life of the object (see IsReadable).
     static std::unique_ptr<KeyValueStore> Open(const std::filesystem::path& file);
     /// A store that lives only as long as the object (tests, headless runs without a data dir).
     static std::unique_ptr<KeyValueStore> OpenInMemory();
@@ -29,6 +30,14 @@ public:
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
+    /// What a read found. Unreadable means nothing is known: the key may well hold a value.
+    enum class ReadStatus { Found, Absent, Unreadable };
+    struct ReadResult {
+        ReadStatus status = ReadStatus::Absent;
+        std::string value;  // when Found
+    };
+    /// Reads `key`, telling a key that holds nothing from one that could not be read (a log line).
+    ReadResult Read(const std::string& key) const;
     /// True when `key` holds a value.
     bool HasKey(const std::string& key) const;
     /// The stored text, or `fallback` when the key is absent or cannot be read.
@@ -42,16 +51,22 @@ public:
     bool IsPersistent() const;
     /// False when the file could only be opened read-only: it is read, and every write fails.
     bool IsWritable() const;
+    /// False when the file was held by another program at opening: the store then lives in
+    /// memory and never touches the file, and a key it was not given reads as Unreadable, since
+    /// the file may hold it.
+    bool IsReadable() const { return m_Readable; }
     /// The database file, or empty for an in-memory store.
     const std::filesystem::path& File() const { return m_File; }
 
 private:
     KeyValueStore(sqlite3* db, std::filesystem::path file);
+    static std::unique_ptr<KeyValueStore> StandIn();
     bool Prepare();
 
     sqlite3* m_Db = nullptr;
     std::filesystem::path m_File;  // empty when in memory
     bool m_Writable = true;
+    bool m_Readable = true;
     sqlite3_stmt* m_Select = nullptr;
     sqlite3_stmt* m_Upsert = nullptr;
     sqlite3_stmt* m_Delete = nullptr;

@@ -2,7 +2,6 @@
 // never written over, what they earn is written as soon as the store takes it again, and they are
 // told once.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 #include "platform/ui/text_label.h"
 #include "shop/item_type.h"
 #include "tests/app/game_fixture.h"
+#include "tests/platform/store_blocker.h"
 #include "ui/dialog_warning.h"
 #include "ui/dialogue_manager.h"
 #include "ui/dialogue_string.h"
@@ -22,31 +22,7 @@
 
 namespace {
 
-// A second connection holding the write lock on the game's store, as a backup tool or a stuck
-// process would. Reads still work; every write of the game fails until Lift. chmod cannot do this
-// for us: the tests run as root in CI.
-class StoreBlocker {
-public:
-    /// "BEGIN IMMEDIATE" blocks writes; "BEGIN EXCLUSIVE" blocks reads as well.
-    explicit StoreBlocker(const std::filesystem::path& file,
-                          const char* begin = "BEGIN IMMEDIATE") {
-        EXPECT_EQ(sqlite3_open(file.c_str(), &m_Db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(m_Db, begin, nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(m_Db);
-    }
-    ~StoreBlocker() { Lift(); }
-    StoreBlocker(const StoreBlocker&) = delete;
-    StoreBlocker& operator=(const StoreBlocker&) = delete;
-    void Lift() {
-        if (!m_Db) return;
-        sqlite3_exec(m_Db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(m_Db);
-        m_Db = nullptr;
-    }
-
-private:
-    sqlite3* m_Db = nullptr;
-};
+using testsupport::StoreBlocker;
 
 class SaveFailureTest : public GameFixture {
 protected:
@@ -182,8 +158,8 @@ TEST_F(SaveFailureTest, AFailedSaveIsRetriedAtLaterSavePointsAndOnQuitWithOneNot
 }
 
 // A store someone else holds at start-up is not waited on. Held for writing, it is read and
-// played on; held for reading too, the game comes up on a store of its own. The file keeps its
-// text either way.
+// played on; held for reading too, the game comes up on a store of its own that cannot tell what
+// the file holds. The file keeps its text either way.
 TEST_F(SaveFailureTest, AStoreLockedAtStartUpIsNotWaitedOnAndKeepsItsText) {
     const std::string text = R"({"user_Name":"Pingu","user_Gold":4321})";
     ASSERT_TRUE(store->SetString("skull", text));
@@ -198,10 +174,71 @@ TEST_F(SaveFailureTest, AStoreLockedAtStartUpIsNotWaitedOnAndKeepsItsText) {
         const auto begun = std::chrono::steady_clock::now();
         const auto locked = platform::KeyValueStore::Open(File());
         EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(4));
+        EXPECT_EQ(locked->IsReadable(), c.readable);
+        EXPECT_EQ(locked->Read("skull").status,
+                  c.readable ? platform::KeyValueStore::ReadStatus::Found
+                             : platform::KeyValueStore::ReadStatus::Unreadable);
         EXPECT_EQ(locked->GetString("skull"), c.readable ? text : "");
-        EXPECT_EQ(locked->SetString("skull", "{}"), !c.readable);  // the fallback takes it
+        EXPECT_EQ(locked->SetString("skull", "{}"), !c.readable);  // the stand-in takes it
     }
     EXPECT_EQ(platform::KeyValueStore::Open(File())->GetString("skull"), text);
+}
+
+// The profile cannot be read at start-up because another program holds the whole file: the game
+// plays on a new profile, says once that progress cannot be saved, and never writes that profile
+// over the player's, even once the file is free again.
+TEST_F(SaveFailureTest, AStoreHeldFromReadingAtStartUpIsNeverWrittenOverAndTheNoticeShowsOnce) {
+    const std::string text = R"({"user_Name":"Pingu","user_Gold":4321})";
+    ASSERT_TRUE(store->SetString("skull", text));
+    world.Services().store = nullptr;
+    store.reset();
+    StoreBlocker blocker(File(), "BEGIN EXCLUSIVE");
+    store = platform::KeyValueStore::Open(File());
+    world.Services().store = store.get();
+    {
+        platform::LogCapture log;
+        Profile().CheckSaved();
+        EXPECT_TRUE(log.Contains("stored profile cannot be read"));
+    }
+    EXPECT_EQ(Profile().datas.user_Gold, 1000);
+    EXPECT_TRUE(Profile().HasUnsavedProgress());
+    RunUntil(3.5);  // the second profile check meets the same store
+    ASSERT_EQ(world.ActiveSceneIndex(), kMenuScene);
+    EXPECT_EQ(Profile().datas.user_Gold, 1000);
+    ASSERT_TRUE(NoticeOpen());
+    EXPECT_EQ(Notice()->GetComponent<DialogWarning>()->contents->Text(),
+              GameTexts::Of(world).Text("save.failed"));
+
+    Notice()->SetActive(false);
+    blocker.Lift();
+    Profile().GetReward(ItemType::Gold, 4);
+    RunUntil(4.0);
+    EXPECT_FALSE(NoticeOpen());
+    EXPECT_EQ(Profile().datas.user_Gold, 1004);
+    EXPECT_TRUE(Profile().HasUnsavedProgress());
+    world.Quit();
+    EXPECT_EQ(platform::KeyValueStore::Open(File())->GetString("skull"), text);
+}
+
+// The file is held just as the profile is checked: nothing is written until a later check has
+// read the player's profile, which is then played on and saved.
+TEST_F(SaveFailureTest, AProfileReadThatMeetsALockKeepsAwayUntilALaterCheckReadsIt) {
+    const std::string text = R"({"user_Name":"Pingu","user_Gold":4321})";
+    ASSERT_TRUE(store->SetString("skull", text));
+    {
+        StoreBlocker blocker(File(), "BEGIN EXCLUSIVE");
+        Profile().CheckSaved();
+    }
+    EXPECT_EQ(Profile().datas.user_Gold, 1000);
+    Profile().GetReward(ItemType::Gold, 4);
+    EXPECT_EQ(Stored(), text);
+    EXPECT_TRUE(Profile().HasUnsavedProgress());
+
+    RunUntil(1.0);  // the second profile check, half a second in
+    EXPECT_EQ(Profile().datas.user_Gold, 4321);
+    Profile().GetReward(ItemType::Gold, 4);
+    EXPECT_EQ(StoredGold(), 4325);
+    EXPECT_FALSE(Profile().HasUnsavedProgress());
 }
 
 // A read-only data folder: the player plays on the profile stored there and is told once that

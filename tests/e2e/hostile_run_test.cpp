@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/storage/key_value_store.h"
 #include "platform/time/wall_clock.h"
+#include "tests/platform/store_blocker.h"
 #include "tests/support/game_process.h"
 #include "tests/support/test_files.h"
 
@@ -62,6 +64,33 @@ TEST_F(HostileRun, AStoredProfileBeyondReadingIsNoBootLoop) {
     const RunResult second = Play("--quit-after 3");
     EXPECT_EQ(second.exitCode, 0) << second.output;
     EXPECT_EQ(second.output.find("is unreadable"), std::string::npos) << second.output;
+}
+
+// Another program holds the whole store while the game starts: the game comes up on a new profile,
+// the player is told on screen that progress cannot be saved, and the stored profile is left as
+// it was.
+TEST_F(HostileRun, AStoreHeldByAnotherProgramIsPlayedBesideAndKeepsItsProfile) {
+    const std::string text = R"({"user_Name":"Pingu","user_Gold":4321})";
+    Store("skull", text);
+    const fs::path dump = dir.path / "menu.json";
+    RunResult run;
+    {
+        const testsupport::StoreBlocker blocker(data / "starfloe.db", "BEGIN EXCLUSIVE");
+        run = Play("--quit-after 4 --dump-ui 3.5:" + dump.string());
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "is held by another program"), 1u) << run.output;
+    EXPECT_EQ(Count(run.output, "stored profile cannot be read"), 1u) << run.output;
+    EXPECT_EQ(Stored("skull"), text);
+
+    const auto texts = nlohmann::json::parse(
+        testsupport::ReadFile(fs::path(STARFLOE_SOURCE_DIR) / "assets/data/texts.json"));
+    const std::string notice = texts["save.failed"]["en"];
+    const auto shown = nlohmann::json::parse(testsupport::ReadFile(dump));
+    EXPECT_EQ(shown["scene"], 1);
+    size_t notices = 0;
+    for (const auto& object : shown["objects"]) notices += object.value("text", "") == notice;
+    EXPECT_EQ(notices, 1u);
 }
 
 TEST_F(HostileRun, ABadSettingsFileInTheDataFolderIsSkippedWithOneLine) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/log/log.h"
+#include "tests/platform/store_blocker.h"
 #include "tests/support/test_files.h"
 
 namespace platform {
@@ -19,6 +20,7 @@ namespace {
 
 using testsupport::QuietLog;
 using testsupport::ReadFile;
+using testsupport::StoreBlocker;
 using testsupport::TempDir;
 
 std::vector<std::filesystem::path> FilesStartingWith(const std::filesystem::path& dir,
@@ -167,6 +169,7 @@ TEST(KeyValueStore, UnwritableFolderFallsBackToMemory) {
     const LogCapture capture;
     auto store = KeyValueStore::Open(dir.path / "plain-file" / "data" / "store.db");
     EXPECT_FALSE(store->IsPersistent());
+    EXPECT_TRUE(store->IsReadable()) << "there is no file whose keys could be missed";
     ASSERT_EQ(capture.Lines().size(), 1u);
     EXPECT_TRUE(capture.Contains("progress will not be kept")) << capture.Lines()[0];
     EXPECT_TRUE(store->SetString("k", "v"));
@@ -180,6 +183,7 @@ TEST(KeyValueStore, PathThatIsAFolderFallsBackToMemory) {
     const LogCapture capture;
     auto store = KeyValueStore::Open(dir.path / "store.db");
     EXPECT_FALSE(store->IsPersistent());
+    EXPECT_FALSE(store->IsReadable());
     EXPECT_TRUE(capture.Contains("progress will not be kept"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.path / "store.db")) << "left alone";
 }
@@ -200,6 +204,95 @@ TEST(KeyValueStore, ReadOnlyFileIsReadAndRefusesWrites) {
     EXPECT_EQ(store->GetString("k"), "v");
     EXPECT_FALSE(store->SetString("k", "w"));
     EXPECT_EQ(store->GetString("k"), "v");
+}
+
+// SQLite's busy handler waits through the VFS: counting those waits instead of sleeping tells how
+// long a start would be held up, whatever the speed of the machine.
+class CountedSleeps {
+public:
+    CountedSleeps() {
+        s_Micros = 0;
+        m_Root = sqlite3_vfs_find(nullptr);
+        m_Vfs = *m_Root;
+        m_Vfs.pNext = nullptr;
+        m_Vfs.zName = "starfloe-counted-sleeps";
+        m_Vfs.xSleep = [](sqlite3_vfs*, int micros) {
+            s_Micros += micros;
+            return micros;
+        };
+        EXPECT_EQ(sqlite3_vfs_register(&m_Vfs, 1), SQLITE_OK);
+    }
+    ~CountedSleeps() {
+        sqlite3_vfs_unregister(&m_Vfs);
+        sqlite3_vfs_register(m_Root, 1);
+    }
+    CountedSleeps(const CountedSleeps&) = delete;
+    CountedSleeps& operator=(const CountedSleeps&) = delete;
+    static int64_t Micros() { return s_Micros; }
+
+private:
+    static inline int64_t s_Micros = 0;
+    sqlite3_vfs* m_Root = nullptr;
+    sqlite3_vfs m_Vfs{};
+};
+
+void ExpectUnreadable(const KeyValueStore& store, const std::string& key) {
+    SCOPED_TRACE(key);
+    const KeyValueStore::ReadResult read = store.Read(key);
+    EXPECT_EQ(read.status, KeyValueStore::ReadStatus::Unreadable);
+    EXPECT_FALSE(store.HasKey(key));
+    EXPECT_EQ(store.GetString(key, "fallback"), "fallback");
+}
+
+// Another program holds the whole file at opening: the store waits a quarter of a second at most,
+// then plays on memory and never writes the file, not even once it is free again.
+TEST(KeyValueStore, AFileHeldByAnotherProgramIsNotWaitedOnAndNeverWrittenOver) {
+    const QuietLog quiet;
+    const CountedSleeps sleeps;  // first, so that it outlives every connection
+    const TempDir dir;
+    const auto file = dir.path / "store.db";
+    KeyValueStore::Open(file)->SetString("k", "v");
+    StoreBlocker blocker(file, "BEGIN EXCLUSIVE");
+    const LogCapture capture;
+    auto store = KeyValueStore::Open(file);
+    EXPECT_GT(CountedSleeps::Micros(), 0);
+    EXPECT_LE(CountedSleeps::Micros(), 250'000);
+    EXPECT_TRUE(capture.Contains("held by another program"));
+    EXPECT_FALSE(store->IsPersistent());
+    EXPECT_FALSE(store->IsReadable());
+    ExpectUnreadable(*store, "k");
+    ExpectUnreadable(*store, "never-stored");
+
+    // What the session writes lives in memory.
+    EXPECT_TRUE(store->SetString("k", "session"));
+    EXPECT_EQ(store->Read("k").status, KeyValueStore::ReadStatus::Found);
+    EXPECT_EQ(store->GetString("k"), "session");
+    blocker.Lift();
+    EXPECT_TRUE(store->SetString("k", "later"));
+    store.reset();
+    EXPECT_EQ(KeyValueStore::Open(file)->GetString("k"), "v");
+}
+
+// A read that meets the file held is no proof that the key is absent.
+TEST(KeyValueStore, AReadWhileTheFileIsHeldIsUnreadableNotAbsent) {
+    const QuietLog quiet;
+    const CountedSleeps sleeps;
+    const TempDir dir;
+    const auto file = dir.path / "store.db";
+    auto store = KeyValueStore::Open(file);
+    ASSERT_TRUE(store->SetString("k", "v"));
+    {
+        StoreBlocker blocker(file, "BEGIN EXCLUSIVE");
+        const LogCapture capture;
+        ExpectUnreadable(*store, "k");
+        ExpectUnreadable(*store, "never-stored");
+        EXPECT_TRUE(capture.Contains("cannot read \"k\""));
+    }
+    EXPECT_TRUE(store->IsReadable());
+    const KeyValueStore::ReadResult found = store->Read("k");
+    EXPECT_EQ(found.status, KeyValueStore::ReadStatus::Found);
+    EXPECT_EQ(found.value, "v");
+    EXPECT_EQ(store->Read("never-stored").status, KeyValueStore::ReadStatus::Absent);
 }
 
 // --- A process killed in the middle of writes ------------------------------------------------
