@@ -14,10 +14,11 @@ bool IsPostgresConnectionString(std::string_view db) {
            db.find('=') != std::string_view::npos;
 }
 
-std::unique_ptr<Store> OpenStore(std::string_view db, int poolSize) {
+std::unique_ptr<Store> OpenStore(std::string_view db, int poolSize, StoreUse use) {
     const std::string text(db);
     if (IsPostgresConnectionString(db)) return std::make_unique<PostgresStore>(text, poolSize);
     if (text.empty()) throw StoreError("sqlite: no database file given");
+    if (use == StoreUse::Moderate) return std::make_unique<SqliteStore>(text, use);
     const std::filesystem::path folder = std::filesystem::path(text).parent_path();
     if (!folder.empty()) {
         std::error_code error;

@@ -132,6 +132,17 @@ const Statement kStatements[] = {
      "SELECT l.score FROM posts p "
      "LEFT JOIN locked l ON l.id = p.id AND l.device_token = p.token ORDER BY p.n",
      {kInt4Array, kTextArray, kInt4Array}},
+    // A rename locks its player first; a name key that another player holds is taken. Should a
+    // registration of that key commit in between, the unique index refuses the update instead.
+    {"rename_player",
+     "WITH target AS (SELECT id, name FROM players WHERE id = $1 FOR UPDATE), "
+     "taken AS (SELECT 1 FROM players WHERE name_key = $3 AND id <> $1), "
+     "renamed AS (UPDATE players SET name = $2, name_key = $3 "
+     "WHERE id IN (SELECT id FROM target) AND NOT EXISTS (SELECT 1 FROM taken) RETURNING id) "
+     "SELECT (SELECT name FROM target), EXISTS (SELECT 1 FROM taken), "
+     "EXISTS (SELECT 1 FROM renamed)",
+     {kInt4, kText, kText}},
+    {"remove_player", "DELETE FROM players WHERE id = $1 RETURNING name", {kInt4}},
     {"leaderboard",
      "SELECT id, name, score FROM players ORDER BY score DESC, id LIMIT $1",
      {kInt4}},
@@ -283,9 +294,10 @@ struct PostgresStore::Impl {
 
     /// Runs a prepared statement. A connection that breaks while the statement is out is opened
     /// again and the statement sent once more; `resent` tells the caller, since the first one may
-    /// have been done.
+    /// have been done. A statement refused with the SQLSTATE `expected` gives an empty result
+    /// instead of an error.
     Result Exec(Connection& c, const char* name, std::initializer_list<std::string> params,
-                bool* resent = nullptr) {
+                bool* resent = nullptr, const char* expected = nullptr) {
         std::vector<const char*> values;
         for (const std::string& p : params) values.push_back(p.c_str());
         for (int attempt = 0;; ++attempt) {
@@ -297,6 +309,9 @@ struct PostgresStore::Impl {
             const std::string why =
                 OneLine(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(c.conn.get()));
             if (PQstatus(c.conn.get()) == CONNECTION_OK) {
+                const char* state =
+                    result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+                if (expected && state && std::string_view(state) == expected) return nullptr;
                 throw StoreError(std::string("postgres: ") + name + ": " + why);
             }
             c.ready = false;
@@ -483,6 +498,43 @@ std::vector<LeaderEntry> PostgresStore::Leaderboard(int limit) {
     std::lock_guard lock(m_Impl->boardMutex);
     m_Impl->board = Impl::BoardCache{limit, version, now, board};
     return board;
+}
+
+Moderation PostgresStore::Rename(int32_t id, std::string_view name, std::string_view nameKey) {
+    constexpr const char* kUniqueViolation = "23505";
+    Impl::Lease lease(*m_Impl);
+    Result result = m_Impl->Exec(*lease, "rename_player",
+                                 {std::to_string(id), std::string(name), std::string(nameKey)},
+                                 nullptr, kUniqueViolation);
+    Moderation moderation;
+    if (!result) {
+        moderation.result = Moderation::Result::NameTaken;
+        return moderation;
+    }
+    const Rows rows(result, 3);
+    if (rows.Count() != 1) throw StoreError("postgres: a rename gave no answer");
+    if (rows.Null(0, 0)) return moderation;  // no such player
+    moderation.oldName = rows.Text(0, 0);
+    if (!rows.Bool(0, 2)) {
+        moderation.result = Moderation::Result::NameTaken;
+        return moderation;
+    }
+    m_Impl->BumpBoard(*lease);
+    moderation.result = Moderation::Result::Done;
+    moderation.newName = std::string(name);
+    return moderation;
+}
+
+Moderation PostgresStore::RemovePlayer(int32_t id) {
+    Impl::Lease lease(*m_Impl);
+    Result result = m_Impl->Exec(*lease, "remove_player", {std::to_string(id)});
+    const Rows rows(result, 1);
+    Moderation moderation;
+    if (rows.Count() == 0) return moderation;  // no such player
+    moderation.oldName = rows.Text(0, 0);
+    m_Impl->BumpBoard(*lease);
+    moderation.result = Moderation::Result::Done;
+    return moderation;
 }
 
 bool PostgresStore::Healthy() {

@@ -35,8 +35,11 @@ public:
     ScoreResult PostScore(int32_t id, std::string_view deviceToken, int32_t score) override;
     std::vector<LeaderEntry> Leaderboard(int limit) override;
     bool Healthy() override;
+    Moderation RemovePlayer(int32_t id) override;
 
 private:
+    Moderation Rename(int32_t id, std::string_view name, std::string_view nameKey) override;
+
     struct Impl;
     std::unique_ptr<Impl> m_Impl;
 };

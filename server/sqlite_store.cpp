@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 #include "server/write_batch.h"
 
@@ -40,10 +42,10 @@ void Exec(sqlite3* db, const char* sql) {
     }
 }
 
-DbHandle Open(const std::string& path) {
+DbHandle Open(const std::string& path, bool create = true) {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                   SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) |
                                        SQLITE_OPEN_NOMUTEX,  // each connection on one thread
                                    nullptr);
     DbHandle db(raw);
@@ -93,6 +95,7 @@ public:
         if (rc == SQLITE_DONE) return false;
         Fail(m_Db, sqlite3_sql(m_Stmt));
     }
+    int64_t Int64(int column) const { return sqlite3_column_int64(m_Stmt, column); }
     int32_t Int32(int column) const {
         const int64_t value = sqlite3_column_int64(m_Stmt, column);
         if (value < std::numeric_limits<int32_t>::min() ||
@@ -154,7 +157,8 @@ constexpr const char* kLeaderboardSql =
 
 struct Reader {
     DbHandle db;
-    Statement isRegistered, findByToken, leaderboard, ping;
+    Statement isRegistered, findByToken, leaderboard, ping, dataVersion;
+    std::optional<int64_t> seenVersion;
 
     explicit Reader(const std::string& path) : db(Open(path)) {
         Exec(db.get(), "PRAGMA query_only=1");
@@ -163,15 +167,36 @@ struct Reader {
             Prepare(db.get(), "SELECT id, name, score FROM players WHERE device_token = ?1");
         leaderboard = Prepare(db.get(), kLeaderboardSql);
         ping = Prepare(db.get(), "SELECT count(*) FROM sqlite_schema");
+        dataVersion = Prepare(db.get(), "PRAGMA data_version");
+    }
+
+    /// Whether any other connection (our writer, or a moderator's process) has committed since
+    /// this one last asked. The first question always says yes: this connection cannot know
+    /// what came before it.
+    bool SawCommit() {
+        Use use(db.get(), dataVersion);
+        if (!use.Step()) throw StoreError("sqlite: no data version");
+        const int64_t version = use.Int64(0);
+        const bool changed = seenVersion != version;
+        seenVersion = version;
+        return changed;
     }
 };
 
 struct Writer {
     DbHandle db;
     Statement begin, commit, rollback, tokenTaken, nameTaken, insert, ownedScore, raise;
+    Statement playerName, nameOwner, rename, remove;
 
-    explicit Writer(const std::string& path) : db(Open(path)) {
-        {
+    Writer(const std::string& path, StoreUse purpose) : db(Open(path, purpose == StoreUse::Serve)) {
+        if (purpose == StoreUse::Moderate) {
+            // A moderator on the wrong file must leave it as it was: no schema, no WAL made.
+            Statement players = Prepare(
+                db.get(), "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'players'");
+            Use use(db.get(), players);
+            if (!use.Step())
+                throw StoreError("sqlite: " + path + " is not a starfloe-server store");
+        } else {
             // Readers beside the writer need WAL; SQLite answers with the mode it could set.
             Statement mode = Prepare(db.get(), "PRAGMA journal_mode=WAL");
             Use use(db.get(), mode);
@@ -180,7 +205,7 @@ struct Writer {
             }
         }
         Exec(db.get(), "PRAGMA synchronous=FULL");
-        Exec(db.get(), kSchema);
+        if (purpose == StoreUse::Serve) Exec(db.get(), kSchema);
         begin = Prepare(db.get(), "BEGIN IMMEDIATE");
         commit = Prepare(db.get(), "COMMIT");
         rollback = Prepare(db.get(), "ROLLBACK");
@@ -191,6 +216,10 @@ struct Writer {
         ownedScore =
             Prepare(db.get(), "SELECT score FROM players WHERE id = ?1 AND device_token = ?2");
         raise = Prepare(db.get(), "UPDATE players SET score = MAX(score, ?2) WHERE id = ?1");
+        playerName = Prepare(db.get(), "SELECT name FROM players WHERE id = ?1");
+        nameOwner = Prepare(db.get(), "SELECT id FROM players WHERE name_key = ?1");
+        rename = Prepare(db.get(), "UPDATE players SET name = ?2, name_key = ?3 WHERE id = ?1");
+        remove = Prepare(db.get(), "DELETE FROM players WHERE id = ?1");
     }
 
     void Run(const Statement& stmt) {
@@ -226,14 +255,16 @@ private:
 
 namespace {
 
-/// A registration or a score post waiting for its group commit, and then its answer.
+/// A write waiting for its group commit, and then its answer.
 struct PendingWrite {
-    bool isScore = false;
+    enum class Kind { AddUser, Score, Rename, Remove };
+    Kind kind = Kind::AddUser;
     std::string_view deviceToken, name, nameKey;
     int32_t id = 0;
     int32_t score = 0;
     AddUserResult added = AddUserResult::Added;
     ScoreResult posted = ScoreResult::Kept;
+    Moderation moderated;
 };
 
 constexpr size_t kMaxBatch = 256;
@@ -242,7 +273,7 @@ constexpr size_t kMaxBatch = 256;
 
 struct SqliteStore::Impl {
     std::string path;
-    FileLock lock;
+    std::optional<FileLock> lock;  // held while serving only
 
     // Only the batch's leader touches the writer connection.
     Writer writer;
@@ -259,7 +290,20 @@ struct SqliteStore::Impl {
     int boardLimit = 0;
     std::shared_ptr<const std::vector<LeaderEntry>> board;
 
-    explicit Impl(const std::string& file) : path(file), lock(file + ".lock"), writer(file) {}
+    Impl(const std::string& file, StoreUse use)
+        : path(file), lock(Lock(file, use)), writer(file, use) {}
+
+    static std::optional<FileLock> Lock(const std::string& file, StoreUse use) {
+        if (use == StoreUse::Moderate) {
+            // Checked before SQLite opens it: a mistyped path must not leave an empty file.
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(file, error)) {
+                throw StoreError("sqlite: no store at " + file);
+            }
+            return std::nullopt;
+        }
+        return std::optional<FileLock>(std::in_place, file + ".lock");
+    }
 
     /// A reader connection for the length of one call.
     class Lease {
@@ -298,14 +342,61 @@ struct SqliteStore::Impl {
     void Commit(std::span<PendingWrite* const> writes) {
         Transaction transaction(writer);
         bool changed = false;
-        for (PendingWrite* write : writes) {
-            changed |= write->isScore ? Post(*write) : Add(*write);
-        }
+        for (PendingWrite* write : writes) changed |= Apply(*write);
         // Dropped before the commit as well as after: a failed commit may still have reached
         // the disk.
         if (changed) DropBoard();
         transaction.Commit();
         if (changed) DropBoard();
+    }
+
+    bool Apply(PendingWrite& write) {
+        switch (write.kind) {
+            case PendingWrite::Kind::AddUser:
+                return Add(write);
+            case PendingWrite::Kind::Score:
+                return Post(write);
+            case PendingWrite::Kind::Rename:
+                return Rename(write);
+            case PendingWrite::Kind::Remove:
+                return Remove(write);
+        }
+        return false;
+    }
+
+    /// The player's name into `write.moderated`; false when there is no such player.
+    bool FindPlayer(PendingWrite& write) {
+        Use use(writer.db.get(), writer.playerName);
+        if (!use.Int(1, write.id).Step()) {
+            write.moderated.result = Moderation::Result::NoSuchPlayer;
+            return false;
+        }
+        write.moderated.oldName = use.String(0);
+        return true;
+    }
+
+    bool Rename(PendingWrite& write) {
+        if (!FindPlayer(write)) return false;
+        {
+            Use use(writer.db.get(), writer.nameOwner);
+            if (use.Text(1, write.nameKey).Step() && use.Int32(0) != write.id) {
+                write.moderated.result = Moderation::Result::NameTaken;
+                return false;
+            }
+        }
+        Use use(writer.db.get(), writer.rename);
+        use.Int(1, write.id).Text(2, write.name).Text(3, write.nameKey).Step();
+        write.moderated.result = Moderation::Result::Done;
+        write.moderated.newName = std::string(write.name);
+        return true;
+    }
+
+    bool Remove(PendingWrite& write) {
+        if (!FindPlayer(write)) return false;
+        Use use(writer.db.get(), writer.remove);
+        use.Int(1, write.id).Step();
+        write.moderated.result = Moderation::Result::Done;
+        return true;
     }
 
     bool Add(PendingWrite& write) {
@@ -352,7 +443,8 @@ struct SqliteStore::Impl {
     }
 };
 
-SqliteStore::SqliteStore(const std::string& path) : m_Impl(std::make_unique<Impl>(path)) {}
+SqliteStore::SqliteStore(const std::string& path, StoreUse use)
+    : m_Impl(std::make_unique<Impl>(path, use)) {}
 
 SqliteStore::~SqliteStore() = default;
 
@@ -381,7 +473,7 @@ std::optional<Player> SqliteStore::FindByToken(std::string_view deviceToken) {
 
 ScoreResult SqliteStore::PostScore(int32_t id, std::string_view deviceToken, int32_t score) {
     PendingWrite write;
-    write.isScore = true;
+    write.kind = PendingWrite::Kind::Score;
     write.deviceToken = deviceToken;
     write.id = id;
     write.score = score;
@@ -391,6 +483,11 @@ ScoreResult SqliteStore::PostScore(int32_t id, std::string_view deviceToken, int
 
 std::vector<LeaderEntry> SqliteStore::Leaderboard(int limit) {
     if (limit <= 0) return {};
+    Impl::Lease reader(*m_Impl);
+    // A moderator may have renamed or removed a player from another process. Each reader's first
+    // look after such a commit drops the board, so whichever reader serves the next call, no
+    // board read before the commit outlives it.
+    if (reader->SawCommit()) m_Impl->DropBoard();
     uint64_t generation = 0;
     std::shared_ptr<const std::vector<LeaderEntry>> cached;
     {
@@ -401,7 +498,6 @@ std::vector<LeaderEntry> SqliteStore::Leaderboard(int limit) {
     if (cached) return *cached;
     auto fresh = std::make_shared<std::vector<LeaderEntry>>();
     {
-        Impl::Lease reader(*m_Impl);
         Use use(reader->db.get(), reader->leaderboard);
         use.Int(1, limit);
         while (use.Step()) {
@@ -417,6 +513,24 @@ std::vector<LeaderEntry> SqliteStore::Leaderboard(int limit) {
         }
     }
     return *fresh;
+}
+
+Moderation SqliteStore::Rename(int32_t id, std::string_view name, std::string_view nameKey) {
+    PendingWrite write;
+    write.kind = PendingWrite::Kind::Rename;
+    write.id = id;
+    write.name = name;
+    write.nameKey = nameKey;
+    m_Impl->batch.Run(write);
+    return write.moderated;
+}
+
+Moderation SqliteStore::RemovePlayer(int32_t id) {
+    PendingWrite write;
+    write.kind = PendingWrite::Kind::Remove;
+    write.id = id;
+    m_Impl->batch.Run(write);
+    return write.moderated;
 }
 
 bool SqliteStore::Healthy() {

@@ -12,14 +12,17 @@ namespace server {
 /// the commit holding its write is on disk), and a pool of reader connections that grows to the
 /// number of threads reading at once.
 ///
-/// Only one server process may use a file: the store holds an exclusive lock on "<path>.lock" for
-/// its life, and a second store on the same file (in any process) throws StoreError. Because
-/// nobody else writes the file, the leaderboard is kept in memory between writes.
+/// Only one server process may use a file: a store opened to serve holds an exclusive lock on
+/// "<path>.lock" for its life, and a second one on the same file (in any process) throws
+/// StoreError. A store opened to moderate takes no lock and writes beside the server through
+/// SQLite's own locking. The leaderboard is kept in memory until a write, ours or another
+/// connection's (which SQLite's data version tells), may have changed it.
 class SqliteStore final : public Store {
 public:
-    /// Opens or creates the database at `path` (its folder must exist). Throws StoreError with
+    /// Opens the database at `path` (its folder must exist). To serve, a missing file is created
+    /// with its schema; to moderate, the file must already be a store. Throws StoreError with
     /// SQLite's message when the file cannot be opened, locked or given its schema.
-    explicit SqliteStore(const std::string& path);
+    explicit SqliteStore(const std::string& path, StoreUse use = StoreUse::Serve);
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
@@ -31,8 +34,11 @@ public:
     ScoreResult PostScore(int32_t id, std::string_view deviceToken, int32_t score) override;
     std::vector<LeaderEntry> Leaderboard(int limit) override;
     bool Healthy() override;
+    Moderation RemovePlayer(int32_t id) override;
 
 private:
+    Moderation Rename(int32_t id, std::string_view name, std::string_view nameKey) override;
+
     struct Impl;
     std::unique_ptr<Impl> m_Impl;
 };

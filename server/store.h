@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "server/names.h"
+
 namespace server {
 
 /// One registered player as the store keeps it.
@@ -26,6 +28,17 @@ struct LeaderEntry {
 
 enum class AddUserResult { Added, NameTaken, DeviceTaken };
 enum class ScoreResult { Raised, Kept, NotOwner };
+
+/// What a moderator's rename or removal did.
+struct Moderation {
+    enum class Result { Done, NoSuchPlayer, NameTaken, NameRefused };
+    Result result = Result::NoSuchPlayer;
+    std::string oldName;  ///< the player's name before, when the player exists
+    std::string newName;  ///< the name stored by a rename: trimmed, as shown from now on
+};
+
+/// Who opens a store: a server, or a moderator's command that may run beside live servers.
+enum class StoreUse { Serve, Moderate };
 
 /// The store could not do its work (connection lost, disk full, locked file...). The request
 /// fails with an error reply; nothing is acknowledged.
@@ -54,6 +67,27 @@ public:
     virtual std::vector<LeaderEntry> Leaderboard(int limit) = 0;
     /// Whether the database answers (the health path).
     virtual bool Healthy() = 0;
+
+    /// Gives player `id` another name under the rules of registration (trimmed, checked, unique
+    /// without case; the player's own name in other case is no clash). The board and the user
+    /// information show it from the next call on, in every server on the database.
+    Moderation RenamePlayer(int32_t id, std::string_view newName) {
+        const auto checked = CheckName(newName);
+        if (!checked) return Moderation{Moderation::Result::NameRefused, {}, {}};
+        return Rename(id, checked->name, checked->key);
+    }
+    /// Takes player `id` off the board and out of every call: their device is unknown again and
+    /// may register anew, and their name is free for anyone.
+    virtual Moderation RemovePlayer(int32_t /*id*/) {
+        throw StoreError("this store does not moderate players");
+    }
+
+protected:
+    /// RenamePlayer with the name already checked.
+    virtual Moderation Rename(int32_t /*id*/, std::string_view /*name*/,
+                              std::string_view /*nameKey*/) {
+        throw StoreError("this store does not moderate players");
+    }
 };
 
 }  // namespace server

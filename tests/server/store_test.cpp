@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -41,6 +42,10 @@ struct SqliteBackend {
 
     static bool Available() { return true; }
     std::unique_ptr<Store> Open() { return std::make_unique<SqliteStore>(file); }
+    /// A moderator's command beside the serving store.
+    std::unique_ptr<Store> OpenToModerate() {
+        return std::make_unique<SqliteStore>(file, StoreUse::Moderate);
+    }
 };
 
 struct PostgresBackend {
@@ -51,6 +56,9 @@ struct PostgresBackend {
     static bool Available() { return PostgresDatabase::Wanted(); }
     std::unique_ptr<Store> Open() {
         return std::make_unique<PostgresStore>(database.ConnectionString(), 4);
+    }
+    std::unique_ptr<Store> OpenToModerate() {
+        return std::make_unique<PostgresStore>(database.ConnectionString(), 1);
     }
 };
 
@@ -248,6 +256,107 @@ TYPED_TEST(ServerStore, AcknowledgedWritesReachAnotherStoreOnTheDatabase) {
     EXPECT_EQ(board[0].name, "Pingu");
     EXPECT_EQ(board[0].score, 845);
     EXPECT_TRUE(other->Healthy());
+}
+
+std::vector<std::string> BoardNames(const std::vector<LeaderEntry>& board) {
+    std::vector<std::string> names;
+    for (const LeaderEntry& entry : board) names.push_back(entry.name);
+    return names;
+}
+
+using Names = std::vector<std::string>;
+using Outcome = Moderation::Result;
+
+TYPED_TEST(ServerStore, RenamesUnderTheRulesOfRegistrationAndKeepsTheScore) {
+    const int32_t pingu = this->Register("device-token-one", "Pingu");
+    const int32_t tux = this->Register("device-token-two", "Tux");
+    Store& db = this->Db();
+    ASSERT_EQ(db.PostScore(pingu, "device-token-one", 845), ScoreResult::Raised);
+
+    struct Case {
+        int32_t id;
+        std::string name;
+        Outcome expected;
+        const char* oldName;
+        const char* newName;
+    };
+    const Case cases[] = {
+        {pingu, "  Ice Queen\t", Outcome::Done, "Pingu", "Ice Queen"},
+        {pingu, "ice QUEEN", Outcome::Done, "Ice Queen", "ice QUEEN"},  // its own name, recased
+        {tux, "ICE queen", Outcome::NameTaken, "", ""},
+        {tux, "Đạt", Outcome::Done, "Tux", "Đạt"},
+        {pingu, "ĐẠT", Outcome::NameTaken, "", ""},  // unique without case beyond ASCII too
+        {pingu, " \t ", Outcome::NameRefused, "", ""},
+        {pingu, std::string(25, 'x'), Outcome::NameRefused, "", ""},
+        {pingu, "Pin\x01gu", Outcome::NameRefused, "", ""},
+        {tux + 1000, "Nobody", Outcome::NoSuchPlayer, "", ""},
+        {tux, "Pingu", Outcome::Done, "Đạt", "Pingu"},  // a name given up is free
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Moderation done = db.RenamePlayer(c.id, c.name);
+        EXPECT_EQ(done.result, c.expected);
+        if (c.expected == Outcome::Done) {
+            EXPECT_EQ(done.oldName, c.oldName);
+            EXPECT_EQ(done.newName, c.newName);
+        }
+    }
+    EXPECT_EQ(db.FindByToken("device-token-one")->name, "ice QUEEN");
+    EXPECT_EQ(db.FindByToken("device-token-one")->score, 845);
+    EXPECT_EQ(db.FindByToken("device-token-two")->name, "Pingu");
+    EXPECT_EQ(BoardNames(db.Leaderboard(10)), (Names{"ice QUEEN", "Pingu"}));
+    EXPECT_EQ(db.AddUser("device-token-three", "TUX", "tux"), AddUserResult::Added);
+    EXPECT_EQ(db.AddUser("device-token-four", "Ice Queen", "ice queen"), AddUserResult::NameTaken);
+}
+
+TYPED_TEST(ServerStore, RemovedPlayerIsGoneAndTheirDeviceAndNameAreFree) {
+    const int32_t pingu = this->Register("device-token-one", "Pingu");
+    const int32_t tux = this->Register("device-token-two", "Tux");
+    Store& db = this->Db();
+    ASSERT_EQ(db.PostScore(pingu, "device-token-one", 845), ScoreResult::Raised);
+    ASSERT_EQ(db.PostScore(tux, "device-token-two", 300), ScoreResult::Raised);
+    ASSERT_EQ(BoardNames(db.Leaderboard(10)), (Names{"Pingu", "Tux"}));
+
+    const Moderation removed = db.RemovePlayer(pingu);
+    EXPECT_EQ(removed.result, Outcome::Done);
+    EXPECT_EQ(removed.oldName, "Pingu");
+    EXPECT_EQ(BoardNames(db.Leaderboard(10)), (Names{"Tux"}));
+    EXPECT_FALSE(db.IsRegistered("device-token-one"));
+    EXPECT_FALSE(db.FindByToken("device-token-one").has_value());
+    EXPECT_EQ(db.PostScore(pingu, "device-token-one", 900), ScoreResult::NotOwner);
+    EXPECT_EQ(db.RemovePlayer(pingu).result, Outcome::NoSuchPlayer);
+    EXPECT_EQ(db.RenamePlayer(pingu, "Ghost").result, Outcome::NoSuchPlayer);
+
+    // The device starts afresh under another name, and its old name goes to someone else.
+    const int32_t again = this->Register("device-token-one", "Pingu Two");
+    EXPECT_NE(again, pingu);
+    EXPECT_EQ(this->ScoreOf("device-token-one"), 0);
+    EXPECT_EQ(db.PostScore(again, "device-token-one", 50), ScoreResult::Raised);
+    this->Register("device-token-three", "PINGU");
+    EXPECT_EQ(BoardNames(db.Leaderboard(10)), (Names{"Tux", "Pingu Two", "PINGU"}));
+    EXPECT_EQ(this->ScoreOf("device-token-two"), 300);
+}
+
+TYPED_TEST(ServerStore, ModerationBesideAServingStoreShowsInItsNextCalls) {
+    const int32_t pingu = this->Register("device-token-one", "Pingu");
+    const int32_t tux = this->Register("device-token-two", "Tux");
+    Store& serving = this->Db();
+    ASSERT_EQ(serving.PostScore(tux, "device-token-two", 300), ScoreResult::Raised);
+    // Read before the moderator writes: what the serving store may keep must not outlive it.
+    ASSERT_EQ(BoardNames(serving.Leaderboard(10)), (Names{"Tux", "Pingu"}));
+    ASSERT_EQ(BoardNames(serving.Leaderboard(10)), (Names{"Tux", "Pingu"}));
+
+    auto moderator = this->m_Backend->OpenToModerate();
+    ASSERT_EQ(moderator->RenamePlayer(tux, "Ice Queen").result, Outcome::Done);
+    EXPECT_EQ(BoardNames(serving.Leaderboard(10)), (Names{"Ice Queen", "Pingu"}));
+    EXPECT_EQ(serving.FindByToken("device-token-two")->name, "Ice Queen");
+
+    ASSERT_EQ(moderator->RemovePlayer(pingu).result, Outcome::Done);
+    EXPECT_EQ(BoardNames(serving.Leaderboard(10)), (Names{"Ice Queen"}));
+    EXPECT_FALSE(serving.IsRegistered("device-token-one"));
+    // And the other way: the moderator sees what the server wrote since it opened.
+    ASSERT_EQ(serving.AddUser("device-token-three", "Pingu", "pingu"), AddUserResult::Added);
+    EXPECT_EQ(moderator->RenamePlayer(tux, "PINGU").result, Outcome::NameTaken);
 }
 
 TYPED_TEST(ServerStore, ThreadedWritersAndReadersAgree) {
@@ -624,6 +733,35 @@ TEST(ServerSqliteStore, SecondStoreOnOneFileIsRefusedUntilTheFirstCloses) {
     EXPECT_NO_THROW(SqliteStore again(file));
 }
 
+TEST(ServerSqliteStore, AModeratorNeedsAStoreThereAndMakesNone) {
+    ScratchDir dir{"sf-store"};
+    const fs::path missing = dir.Path() / "starfloe.db";
+    EXPECT_THROW(SqliteStore(missing.string(), StoreUse::Moderate), StoreError);
+    EXPECT_FALSE(fs::exists(missing));
+    // A SQLite file of something else is not made into a store either.
+    const fs::path other = dir.Path() / "other.db";
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(other.c_str(), &raw), SQLITE_OK);
+        sqlite3_exec(raw, "CREATE TABLE notes(text TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    }
+    EXPECT_THROW(SqliteStore(other.string(), StoreUse::Moderate), StoreError);
+    EXPECT_THROW(OpenStore(other.string(), 1, StoreUse::Moderate), StoreError);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &raw), SQLITE_OK);
+    std::string tables;
+    sqlite3_exec(
+        raw, "SELECT group_concat(name) FROM sqlite_schema; PRAGMA journal_mode",
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) += std::string(values[0] ? values[0] : "") + ";";
+            return 0;
+        },
+        &tables, nullptr);
+    sqlite3_close(raw);
+    EXPECT_EQ(tables, "notes;delete;");
+}
+
 TEST(ServerSqliteStore, UnusableFileThrowsStoreError) {
     ScratchDir dir{"sf-store"};
     // A folder where the file should be, and a file that is not a database.
@@ -802,6 +940,36 @@ TEST_F(ServerPostgresStore, SendsACallAgainWhenItsSessionDiesWhileItWaits) {
     const auto board = store.Leaderboard(10);  // nothing applied twice
     ASSERT_EQ(board.size(), 2u);
     EXPECT_EQ(board[0].score, 845);
+}
+
+TEST_F(ServerPostgresStore, ThreadedRenameRacingARegistrationOfTheNameIsRefused) {
+    PostgresStore store(m_Database->ConnectionString(), 1);
+    ASSERT_EQ(store.AddUser("device-token-one", "Pingu", "pingu"), AddUserResult::Added);
+    const int32_t id = store.FindByToken("device-token-one")->id;
+
+    // The registration has written the name but not committed when the rename looks for it.
+    Session registering(m_Database->ConnectionString());
+    Session watcher(m_Database->ConnectionString());
+    registering.Run("BEGIN");
+    registering.Run(
+        "INSERT INTO players (device_token, name, name_key) "
+        "VALUES ('device-token-two', 'Tux', 'tux')");
+    Moderation renamed;
+    std::jthread rename([&] {
+        try {
+            renamed = store.RenamePlayer(id, "TUX");
+        } catch (const StoreError& error) {
+            ADD_FAILURE() << error.what();
+        }
+    });
+    watcher.WaitFor(
+        "SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+        "AND application_name = 'starfloe-server' AND wait_event_type = 'Lock'");
+    registering.Run("COMMIT");
+    rename.join();
+    EXPECT_EQ(renamed.result, Moderation::Result::NameTaken);
+    EXPECT_EQ(store.FindByToken("device-token-one")->name, "Pingu");
+    EXPECT_EQ(store.FindByToken("device-token-two")->name, "Tux");
 }
 
 TEST_F(ServerPostgresStore, ThreadedOpensOnAnEmptyDatabaseAllGetTheSchema) {
