@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "server/admin.h"
 #include "server/api.h"
 #include "server/http_server.h"
 #include "server/open_store.h"
@@ -21,6 +22,20 @@ constexpr int kExitBadStart = 2;
 int Fail(const std::string& line) {
     std::fprintf(stderr, "starfloe-server: %s\n", line.c_str());
     return kExitBadStart;
+}
+
+/// A moderator's command, on its own connection beside any servers running on the store.
+int Moderate(const server::ServerOptions& options, const server::AdminCommand& command) {
+    std::unique_ptr<server::Store> store;
+    try {
+        store = server::OpenStore(options.db, 1, server::StoreUse::Moderate);
+    } catch (const std::exception& e) {
+        return Fail(std::string("cannot open the store: ") + e.what());
+    }
+    const server::AdminReport report = server::RunAdmin(*store, command);
+    std::fprintf(report.exitCode == server::kAdminDone ? stdout : stderr, "%s\n",
+                 report.line.c_str());
+    return report.exitCode;
 }
 
 std::string ListenAddress(const std::string& host, unsigned port) {
@@ -44,6 +59,8 @@ int main(int argc, char** argv) {
 
     // A reader of our log that goes away must not take the server with it.
     std::signal(SIGPIPE, SIG_IGN);
+
+    if (parsed.outcome == ParsedOptions::Outcome::Admin) return Moderate(options, parsed.admin);
 
     if (options.createDataDir) {
         std::error_code ec;

@@ -9,6 +9,7 @@
 #include <set>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace server {
 
@@ -75,10 +76,53 @@ const char* NonEmpty(const char* value) {
     return value && *value ? value : nullptr;
 }
 
+/// The words after "admin"; Admin, or Error saying what is wrong.
+ParsedOptions ParseAdmin(int argc, const char* const* argv, int first) {
+    std::vector<std::string_view> words;
+    for (int i = first; i < argc; ++i) words.emplace_back(argv[i] ? argv[i] : "");
+    ParsedOptions parsed;
+    if (!words.empty() && (words[0] == "--help" || words[0] == "-h")) {
+        parsed.outcome = ParsedOptions::Outcome::Help;
+        parsed.message = Usage();
+        return parsed;
+    }
+    if (words.empty()) return Failure("admin needs a command: rename ID NEWNAME, or remove ID");
+    AdminCommand& command = parsed.admin;
+    size_t wanted = 0;
+    if (words[0] == "rename") {
+        command.action = AdminCommand::Action::Rename;
+        wanted = 3;
+    } else if (words[0] == "remove") {
+        command.action = AdminCommand::Action::Remove;
+        wanted = 2;
+    } else {
+        return Failure("unknown admin command '" + std::string(words[0]) +
+                       "' (rename ID NEWNAME, or remove ID)");
+    }
+    const std::string usage =
+        wanted == 3 ? "admin rename takes ID NEWNAME" : "admin remove takes ID";
+    if (words.size() != wanted) {
+        // Options after the command are its words: say where they belong.
+        const bool option = words.size() > wanted && words[wanted].starts_with("--");
+        return Failure(usage + (option ? "; options go before admin" : ""));
+    }
+    const auto id = ParseWhole(words[1], 1, std::numeric_limits<int32_t>::max());
+    if (!id) {
+        return Failure(usage + ": ID is a player's id from 1 to 2147483647, not '" +
+                       std::string(words[1]) + "'");
+    }
+    command.id = static_cast<int32_t>(*id);
+    if (wanted == 3) command.newName = std::string(words[2]);
+    parsed.outcome = ParsedOptions::Outcome::Admin;
+    return parsed;
+}
+
 }  // namespace
 
 std::string Usage() {
     return "Usage: starfloe-server [options]\n"
+           "       starfloe-server [--data-dir DIR] [--db DB] admin rename ID NEWNAME\n"
+           "       starfloe-server [--data-dir DIR] [--db DB] admin remove ID\n"
            "\n"
            "The Starfloe game server: players, user names and the leaderboard over HTTP.\n"
            "\n"
@@ -104,7 +148,16 @@ std::string Usage() {
            "  --help                  shows this and exits\n"
            "\n"
            "Once it serves, it prints \"Listening on http://HOST:PORT\". SIGTERM or SIGINT\n"
-           "finishes the requests under way and exits.\n";
+           "finishes the requests under way and exits.\n"
+           "\n"
+           "Moderation, on the store of --db or --data-dir (the options come first), also while\n"
+           "servers run on it; the board changes at once:\n"
+           "  admin rename ID NEWNAME gives player ID another name, under the rules of\n"
+           "                          registration (1 to 24 characters, unique without case)\n"
+           "  admin remove ID         removes player ID from the board and the game; their\n"
+           "                          device may register again, and their name is free\n"
+           "Each prints one line of what it changed. Exit code 0 when done, 1 when there is\n"
+           "no such player or the name is refused, 2 on bad usage or a store that fails.\n";
 }
 
 ParsedOptions ParseOptions(int argc, const char* const* argv, const EnvLookup& env,
@@ -125,6 +178,18 @@ ParsedOptions ParseOptions(int argc, const char* const* argv, const EnvLookup& e
             parsed.outcome = ParsedOptions::Outcome::Help;
             parsed.message = Usage();
             return parsed;
+        }
+        if (arg == "admin") {
+            ParsedOptions admin = ParseAdmin(argc, argv, i + 1);
+            if (admin.outcome != ParsedOptions::Outcome::Admin) return admin;
+            for (const std::string& flag : seen) {
+                if (flag != "--data-dir" && flag != "--db") {
+                    return Failure(flag + " is not for admin, which takes --data-dir and --db");
+                }
+            }
+            admin.options = std::move(options);
+            parsed = std::move(admin);
+            break;
         }
         if (arg.substr(0, 2) != "--")
             return Failure("unexpected argument '" + std::string(arg) + "'");
@@ -200,8 +265,10 @@ ParsedOptions ParseOptions(int argc, const char* const* argv, const EnvLookup& e
         }
     }
     if (!dbGiven) options.db = (std::filesystem::path(options.dataDir) / "starfloe.db").string();
-    // With the store elsewhere, a default folder that nobody asked for is left alone.
-    options.createDataDir = dataDirGiven || !dbGiven;
+    // With the store elsewhere, a default folder that nobody asked for is left alone; a
+    // moderator's command only works on a store that is there.
+    options.createDataDir =
+        parsed.outcome == ParsedOptions::Outcome::Run && (dataDirGiven || !dbGiven);
     return parsed;
 }
 

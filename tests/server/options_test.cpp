@@ -221,6 +221,62 @@ TEST(ServerOptions, HelpEndsTheCommandLineAndListsEveryFlag) {
     }
 }
 
+TEST(ServerOptions, AdminCommandsTakeTheStoreOptionsBeforeThem) {
+    using Action = server::AdminCommand::Action;
+    struct Case {
+        std::vector<std::string> args;
+        Action action;
+        int32_t id;
+        std::string newName;
+        std::string db;
+    };
+    const std::vector<Case> cases = {
+        {{"admin", "rename", "7", "Ice Queen"},
+         Action::Rename,
+         7,
+         "Ice Queen",
+         "/home/p/.local/share/starfloe-server/starfloe.db"},
+        {{"--db", "postgresql://floe@db/starfloe", "admin", "remove", "2147483647"},
+         Action::Remove,
+         2147483647,
+         "",
+         "postgresql://floe@db/starfloe"},
+        // Everything after the command is its own, so a name may look like an option.
+        {{"--data-dir=/srv/floe", "admin", "rename", "1", "--help"},
+         Action::Rename,
+         1,
+         "--help",
+         "/srv/floe/starfloe.db"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const ParsedOptions parsed = Parse(c.args);
+        ASSERT_EQ(parsed.outcome, Outcome::Admin) << parsed.message;
+        EXPECT_EQ(parsed.admin.action, c.action);
+        EXPECT_EQ(parsed.admin.id, c.id);
+        EXPECT_EQ(parsed.admin.newName, c.newName);
+        EXPECT_EQ(parsed.options.db, c.db);
+        EXPECT_FALSE(parsed.options.createDataDir);  // a moderator never makes a store
+    }
+
+    const std::pair<std::vector<std::string>, std::string> bad[] = {
+        {{"admin"}, "admin needs a command"},
+        {{"admin", "rename", "7", "Ice", "Queen"}, "admin rename takes ID NEWNAME"},
+        {{"admin", "remove", "-7"}, "ID is a player's id"},
+        {{"--listen", "0.0.0.0:80", "admin", "remove", "7"}, "--listen is not for admin"},
+    };
+    for (const auto& [args, said] : bad) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const ParsedOptions parsed = Parse(args);
+        EXPECT_EQ(parsed.outcome, Outcome::Error);
+        EXPECT_THAT(parsed.message, testing::HasSubstr(said));
+    }
+    const ParsedOptions help = Parse({"admin", "--help"});
+    ASSERT_EQ(help.outcome, Outcome::Help);
+    EXPECT_THAT(help.message, testing::HasSubstr("admin rename ID NEWNAME"));
+    EXPECT_THAT(help.message, testing::HasSubstr("admin remove ID"));
+}
+
 int CountListening(const std::vector<std::string>& lines) {
     return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
         return line.starts_with("Listening on http://127.0.0.1:");
