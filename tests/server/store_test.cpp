@@ -359,6 +359,45 @@ TYPED_TEST(ServerStore, ModerationBesideAServingStoreShowsInItsNextCalls) {
     EXPECT_EQ(moderator->RenamePlayer(tux, "PINGU").result, Outcome::NameTaken);
 }
 
+TYPED_TEST(ServerStore, ThreadedBoardReadsAfterAModeratorsRenameShowTheNewName) {
+    // Readers on several connections at once, each of which may have kept the board.
+    const int32_t id = this->Register("device-token-one", "Name 0");
+    Store& serving = this->Db();
+    auto moderator = this->m_Backend->OpenToModerate();
+    constexpr int kRounds = 20;
+    std::atomic<int> renamed{0};
+    std::atomic<bool> reading{true};
+    std::atomic<int> stale{0};
+    {
+        std::vector<std::jthread> readers;
+        for (int r = 0; r < 4; ++r) {
+            readers.emplace_back([&] {
+                while (reading) {
+                    const int before = renamed.load();
+                    try {
+                        const auto board = serving.Leaderboard(10);
+                        // A read that starts after a rename returned shows it, or a later one.
+                        if (board.size() != 1 || std::stoi(board[0].name.substr(5)) < before) {
+                            ++stale;
+                        }
+                    } catch (const std::exception& error) {
+                        ADD_FAILURE() << error.what();
+                        ++stale;
+                    }
+                }
+            });
+        }
+        for (int round = 1; round <= kRounds; ++round) {
+            const auto done = moderator->RenamePlayer(id, "Name " + std::to_string(round));
+            EXPECT_EQ(done.result, Outcome::Done) << round;
+            renamed = round;
+        }
+        reading = false;
+    }
+    EXPECT_EQ(stale.load(), 0);
+    EXPECT_EQ(serving.Leaderboard(10).at(0).name, "Name " + std::to_string(kRounds));
+}
+
 TYPED_TEST(ServerStore, ThreadedWritersAndReadersAgree) {
     Store& db = this->Db();
     constexpr int kThreads = 8;
