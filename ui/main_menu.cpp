@@ -8,6 +8,7 @@
 #include "platform/scene/instance.h"
 #include "platform/scene/world.h"
 #include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/image.h"
 #include "platform/ui/outline.h"
 #include "platform/ui/text_label.h"
@@ -36,6 +37,16 @@ void GatherLabels(platform::GameObject& o, std::vector<ConvertLanguage*>& out) {
 
 bool Interactable(const platform::Button* button) {
     return button && button->IsInteractable();
+}
+
+void TintFace(platform::GameObject& o, const platform::Graphic* own, platform::Color tint) {
+    for (const auto& c : o.Components()) {
+        auto* graphic = dynamic_cast<platform::Graphic*>(c.get());
+        if (graphic && graphic != own) graphic->SetTint(tint);
+    }
+    for (platform::Transform* child : o.GetTransform().Children()) {
+        TintFace(child->Object(), own, tint);
+    }
 }
 
 }  // namespace
@@ -73,6 +84,19 @@ void MainMenu::OnFirstFrame() {
 void MainMenu::OnDisable() {
     // At quit the other menu pieces may already be gone.
     if (!GetWorld().IsQuitting()) ChangeButtonStatus(true);
+}
+
+void MainMenu::OnLateUpdate() {
+    ShowButtonStates();
+}
+
+void MainMenu::ShowButtonStates() {
+    // A button's looks tint only its own image; without this a disabled round button keeps a
+    // bright icon and caption, and reads as usable.
+    for (platform::Button* b : {btnShop, btnQuest, btnRank, btnBag, btnGo}) {
+        const platform::Graphic* face = b ? b->TargetGraphic() : nullptr;
+        if (face) TintFace(b->Object(), face, face->Tint());
+    }
 }
 
 void MainMenu::AttachHandlers() {

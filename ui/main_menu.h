@@ -63,7 +63,10 @@ protected:
     void OnEnable() override;
     void OnFirstFrame() override;
     void OnDisable() override;
+    void OnLateUpdate() override;
 
 private:
     void AttachHandlers();
+    // Gives each button's icon and caption the tint its own image has (pressed, disabled).
+    void ShowButtonStates();
 };

@@ -79,9 +79,10 @@ platform::Button& RoundButton(World& world, GameObject& parent, const char* name
 GameObject& BuildMain(World& world, const GameTexts& texts) {
     GameObject& screen = Screen(world, Screens::main);
     auto& menu = screen.AddComponent<MainMenu>();
-    // The penguin behind the menu takes taps too: it opens the bag.
+    // The penguin behind the menu takes taps too: it opens the bag. It covers the penguin from
+    // its board to its head, and stops above the round buttons.
     platform::Button& penguin =
-        F::MakeButton(world, &screen, "btnPenguin", "", F::At({0.5f, 0.5f}, {0, 60}, {520, 700}));
+        F::MakeButton(world, &screen, "btnPenguin", "", F::At({0.5f, 0.5f}, {0, 130}, {520, 640}));
     penguin.TargetGraphic()->color = Color::Clear();
     penguin.looks.pressedColor = Color::Clear();
     penguin.looks.disabledColor = Color::Clear();
@@ -290,8 +291,9 @@ void BuildMenuScene(World& world, const OutfitSprites& sprites) {
     outfit.sprSurfs = sprites.surfs;
     outfit.sprHeadItems = sprites.headItems;
     outfit.sprScarfs = sprites.scarves;
+    // High enough that the board's fin clears the round buttons below it.
     GameObject& stand = world.CreateObject("penguin", &environment);
-    stand.GetTransform().localPosition = {0, 0.9f, 0};
+    stand.GetTransform().localPosition = {0, 1.7f, 0};
     auto& board = world.CreateObject("surf", &stand).AddComponent<platform::SpriteRenderer>();
     // The feet stand on the deck of the board.
     board.GetTransform().localPosition = {-0.02f, -2.74f, 0};

@@ -1,3 +1,5 @@
+#include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -6,6 +8,9 @@
 #include "online/ranking.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/svg_size.h"
 #include "platform/scene/game_object.h"
 #include "platform/store/test_purchase_sheet.h"
 #include "platform/ui/button.h"
@@ -462,5 +467,105 @@ TEST_F(MenuTest, AStrangeStoredPenguinShowsTheSecondOne) {
         env->UpdateSkin();
         EXPECT_FALSE(env->penguins[0]->ActiveSelf());
         EXPECT_TRUE(env->penguins[1]->ActiveSelf());
+    }
+}
+
+// A disabled menu button dims as a whole, its icon and caption with it, the way the settings
+// button does; enabled again, nothing of it stays dimmed.
+TEST_F(MenuTest, DisabledMenuButtonsDimTheirIconAndCaptionToo) {
+    RunUntil(6);
+    MainMenu* menu = MainMenu::Instance();
+    TopBar* bar = TopBar::Instance();
+    ASSERT_TRUE(menu && bar);
+    const platform::Color dimmed = bar->btnSettings->looks.disabledColor;
+    struct Face {
+        platform::Button* button;
+        std::vector<const char*> parts;
+    };
+    const std::vector<Face> faces{{menu->btnShop, {"icon", "txtCaption"}},
+                                  {menu->btnQuest, {"icon", "txtCaption"}},
+                                  {menu->btnRank, {"icon", "txtCaption"}},
+                                  {menu->btnBag, {"icon", "txtCaption"}},
+                                  {menu->btnGo, {"txtGo"}}};
+    for (bool enabled : {false, true}) {
+        menu->ChangeButtonStatus(enabled);
+        InputFrames(1);
+        for (const Face& face : faces) {
+            SCOPED_TRACE(face.button->Object().Name() + (enabled ? " enabled" : " disabled"));
+            EXPECT_EQ(face.button->looks.disabledColor, dimmed);
+            const platform::Color want = enabled ? platform::Color::White() : dimmed;
+            EXPECT_EQ(face.button->TargetGraphic()->Tint(), want);
+            for (const char* part : face.parts) {
+                const platform::Transform* t = face.button->GetTransform().Find(part);
+                ASSERT_NE(t, nullptr) << part;
+                const auto* graphic = t->Object().GetComponent<platform::Graphic>();
+                ASSERT_NE(graphic, nullptr) << part;
+                EXPECT_EQ(graphic->Tint(), want) << part;
+            }
+        }
+    }
+}
+
+// The menu penguin in its tallest outfit, its board's fin and its head item, and the button that
+// takes taps on it stay clear of every other button and of the top bar, on phones, in landscape
+// and in a very wide window.
+TEST_F(MenuTest, ThePenguinAndItsBoardOverlapNoButton) {
+    UserProfile* profile = UserProfile::Instance();
+    profile->UpdateHead("head_wizard");
+    profile->UpdateScarf("scarf_rainbow");
+    RunUntil(6);
+    ASSERT_EQ(Current(), Screens::main);
+    platform::Camera* camera = platform::Camera::Main(world);
+    ASSERT_NE(camera, nullptr);
+    const std::filesystem::path sprites =
+        std::filesystem::path(STARFLOE_SOURCE_DIR) / "assets/sprites";
+    auto apart = [](platform::UIRect a, platform::UIRect b) {
+        return a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+               b.y + b.height <= a.y;
+    };
+    for (const auto& [w, h] : {std::pair{540, 960}, {1080, 1920}, {1920, 1080}, {3600, 900}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        input->SetOutputSize(w, h);
+        camera->SetOutputSize(w, h);
+        InputFrames(2);
+        std::vector<const platform::RectTransform*> keepOut{
+            Screens()
+                .FindScreen(Screens::topBar)
+                ->GetTransform()
+                .Find("panel")
+                ->Object()
+                .GetComponent<platform::RectTransform>()};
+        const platform::Button* penguin = MainMenu::Instance()->btnPenguin;
+        for (const platform::Button* b : world.FindComponents<platform::Button>()) {
+            const std::string path = b->Object().Path();
+            if (path.find("/Main/") != std::string::npos && b != penguin)
+                keepOut.push_back(b->Object().GetComponent<platform::RectTransform>());
+        }
+        ASSERT_GE(keepOut.size(), 8u);  // the top bar, five menu buttons, the chest and the gift
+        std::vector<std::pair<std::string, platform::UIRect>> drawn{
+            {"btnPenguin",
+             penguin->Object().GetComponent<platform::RectTransform>()->ScreenRect()}};
+        for (const auto* r : world.FindComponents<platform::SpriteRenderer>()) {
+            const std::string& name = r->sprite;
+            if (r->Object().Path().find("Environment/penguin/") == std::string::npos ||
+                name.empty())
+                continue;
+            const auto own = platform::SvgFileSize(sprites / (name + ".svg"));
+            ASSERT_TRUE(own.has_value()) << name;
+            const platform::Vector2 c = r->GetBounds(nullptr).center;
+            const platform::Vector3 scale = r->GetTransform().LossyScale();
+            const float ppu = camera->PixelsPerUnit() / platform::SpriteRenderer::PixelsPerUnit;
+            const float width = own->x * std::abs(scale.x) * ppu;
+            const float height = own->y * std::abs(scale.y) * ppu;
+            const platform::Vector3 at = camera->WorldToScreenPoint({c.x, c.y, 0});
+            drawn.push_back({name, {at.x - width / 2, at.y - height / 2, width, height}});
+        }
+        EXPECT_EQ(drawn.size(), 5u);  // the button, the board, the penguin, its scarf and hat
+        for (const auto& [name, box] : drawn) {
+            for (const platform::RectTransform* rect : keepOut) {
+                EXPECT_TRUE(apart(box, rect->ScreenRect()))
+                    << name << " over " << rect->Object().Path();
+            }
+        }
     }
 }
