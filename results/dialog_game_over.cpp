@@ -33,6 +33,11 @@ int ParseCount(const std::string& text) {
     return value;
 }
 
+// Distances read as the run's HUD shows them.
+std::string Metres(int metres) {
+    return std::to_string(metres) + " m";
+}
+
 // Every tap is heard.
 void Click() {
     if (SoundManager* sound = SoundManager::Instance()) sound->SoundClickButton();
@@ -75,6 +80,7 @@ void DialogGameOver::OnDisable() {
     for (platform::TextLabel* label : Labels()) {
         if (label) GetWorld().Tweens().Kill(label->Object());
     }
+    if (m_NewBest) GetWorld().Tweens().Kill(*m_NewBest);
 }
 
 void DialogGameOver::EnableButtons(bool enable) {
@@ -93,6 +99,9 @@ void DialogGameOver::InitInfo() {
     for (platform::TextLabel* label : Labels()) {
         if (label) label->SetText("0");
     }
+    if (m_TxtHighScore) m_TxtHighScore->SetText(Metres(0));
+    const UserProfile* profile = UserProfile::Instance();
+    ShowBest(profile ? profile->datas.highestPoint : 0, false);
     if (btnDouble) btnDouble->Object().SetActive(true);
     const GamePlay* hud = GamePlay::Instance();
     if (!hud) return;
@@ -112,9 +121,20 @@ void DialogGameOver::InitInfo() {
 void DialogGameOver::AnimationTextArea(int _highscore, int _valueGold, int _valueFish,
                                        int _valueTotal, int _valueGoldOfFish) {
     if (!m_TxtGold || !m_TxtFish || !m_TxtTotal || !m_TxtFToG) return;
-    AnimationTextValue(0, _highscore, m_TxtHighScore, 1);
+    platform::Tween* distance = AnimationTextValue(0, _highscore, m_TxtHighScore, 1);
     AnimationTextValue(0, _valueGold, m_TxtGold, 1);
-    if (UserProfile* profile = UserProfile::Instance()) profile->UpdateHighestPoint(_highscore);
+    UserProfile* profile = UserProfile::Instance();
+    const bool newBest = profile && _highscore > profile->datas.highestPoint;
+    if (profile) profile->UpdateHighestPoint(_highscore);
+    // The record moves once the count has reached it, not before.
+    if (newBest && distance) {
+        platform::Ref<DialogGameOver> self(this);
+        distance->OnComplete([self, _highscore] {
+            if (DialogGameOver* d = self.Get()) d->ShowBest(_highscore, true);
+        });
+    } else if (newBest) {
+        ShowBest(_highscore, true);
+    }
     // Fish, then the gold they make, then the total; only the total rings.
     platform::Tween* fish = AnimationTextValue(0, _valueFish, m_TxtFish, 1);
     if (!fish) return;
@@ -142,9 +162,11 @@ platform::Tween* DialogGameOver::AnimationTextValue(int startValue, int endValue
     auto value = std::make_shared<int>(startValue);
     platform::Tween& count = GetWorld().Tweens().To(
         [value] { return *value; },
-        [value, label](int v) {
+        [value, label, metres = _text == m_TxtHighScore](int v) {
             *value = v;
-            if (platform::TextLabel* l = label.Get()) l->SetText(std::to_string(v));
+            if (platform::TextLabel* l = label.Get()) {
+                l->SetText(metres ? Metres(v) : std::to_string(v));
+            }
         },
         endValue, {.duration = duration, .ease = easeStyle, .target = &_text->Object()});
     // Fish and the gold they make count silently.
@@ -155,6 +177,19 @@ platform::Tween* DialogGameOver::AnimationTextValue(int startValue, int endValue
         });
     }
     return &count;
+}
+
+void DialogGameOver::ShowBest(int metres, bool isNew) {
+    if (m_TxtBest) m_TxtBest->SetText(Metres(metres));
+    if (m_BestCaption) m_BestCaption->SetActive(!isNew);
+    if (!m_NewBest) return;
+    GetWorld().Tweens().Kill(*m_NewBest);
+    m_NewBest->SetActive(isNew);
+    if (!isNew) return;
+    // The mark pops in where the caption was.
+    m_NewBest->GetTransform().localScale = {0.2f, 0.2f, 1};
+    GetWorld().Tweens().Scale(m_NewBest->GetTransform(), {1, 1, 1},
+                              {.duration = 0.3, .ease = platform::Ease::OutBack});
 }
 
 void DialogGameOver::ProcessDoubleGold() {

@@ -31,6 +31,11 @@ public:
     platform::TextLabel* m_TxtTotal = nullptr;
     platform::TextLabel* m_TxtFToG = nullptr;
     platform::TextLabel* m_TxtHighScore = nullptr;
+    /// The player's best distance, shown beside the run's.
+    platform::TextLabel* m_TxtBest = nullptr;
+    /// The mark of a run that beats the best; it takes the place of `m_BestCaption`.
+    platform::GameObject* m_NewBest = nullptr;
+    platform::GameObject* m_BestCaption = nullptr;
     platform::Ease easeStyle = platform::Ease::Linear;
     /// Gold the run pays; doubled by the advertisement.
     int32_t m_Total = 0;
@@ -57,6 +62,8 @@ public:
     void ProcessReward();
     /// Pays out and starts a new run.
     void PlayAgain();
+    /// Shows `metres` as the best distance, marked as new or not.
+    void ShowBest(int metres, bool isNew);
 
 protected:
     void OnFirstFrame() override;

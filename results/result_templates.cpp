@@ -54,24 +54,41 @@ GameObject& BuildContinue(World& world, const GameTexts& texts) {
     return root;
 }
 
-// One line of the tally: its icon, its caption and the number that counts up.
-platform::TextLabel& TallyRow(World& world, const GameTexts& texts, GameObject& panel,
-                              const char* name, const char* icon, const char* caption, float y,
-                              Color numberColor) {
-    GameObject& row = F::Rect(world, &panel, name, F::At({0.5f, 1}, {0, y}, {760, 100}));
-    if (icon) {
-        GameObject& glyph = F::Rect(world, &row, "icon", F::At({0, 0.5f}, {50, 0}, {84, 84}));
-        F::AddImage(glyph, icon);
-    }
-    F::Place left = F::At({0, 0.5f}, {110, 0}, {380, 90});
+// One line of the tally: its icon, its caption and the number that counts up. The longest
+// caption ("Quãng đường") and a distance of five digits with its unit share the row.
+struct TallyLine {
+    GameObject* row = nullptr;
+    GameObject* caption = nullptr;
+    platform::TextLabel* number = nullptr;
+};
+
+TallyLine TallyRow(World& world, const GameTexts& texts, GameObject& panel, const char* name,
+                   const char* icon, const char* caption, float y, Color numberColor) {
+    GameObject& row = F::Rect(world, &panel, name, F::At({0.5f, 1}, {0, y}, {800, 100}));
+    GameObject& glyph = F::Rect(world, &row, "icon", F::At({0, 0.5f}, {50, 0}, {84, 84}));
+    F::AddImage(glyph, icon).preserveAspect = true;
+    F::Place left = F::At({0, 0.5f}, {110, 0}, {360, 90});
     left.pivot = {0, 0.5f};
-    F::Localized(world, row, "txtCaption", texts.Get(caption), 50, F::Cream, left).alignment =
-        platform::TextAlignment::MiddleLeft;
-    F::Place right = F::At({1, 0.5f}, {-20, 0}, {260, 90});
+    platform::TextLabel& label =
+        F::Localized(world, row, "txtCaption", texts.Get(caption), 46, F::Cream, left);
+    label.alignment = platform::TextAlignment::MiddleLeft;
+    F::Place right = F::At({1, 0.5f}, {-20, 0}, {310, 90});
     right.pivot = {1, 0.5f};
-    platform::TextLabel& number = F::Caption(world, row, "txtValue", "0", 60, numberColor, right);
+    platform::TextLabel& number = F::Caption(world, row, "txtValue", "0", 58, numberColor, right);
     number.alignment = platform::TextAlignment::MiddleRight;
-    return number;
+    return {&row, &label.Object(), &number};
+}
+
+// The mark of a new best, in the place of the best line's caption: "New best!" on a pill.
+GameObject& NewBestMark(World& world, const GameTexts& texts, GameObject& row) {
+    F::Place place = F::At({0, 0.5f}, {100, 0}, {330, 96});
+    place.pivot = {0, 0.5f};
+    GameObject& mark = F::Rect(world, &row, "newBest", place);
+    F::AddImage(mark, "badge_new_best");
+    F::Localized(world, mark, "txtNewBest", texts.Get("result.new_best"), 40, F::Gold,
+                 F::At({0.5f, 0.5f}, {0, 4}, {300, 80}));
+    mark.SetActive(false);
+    return mark;
 }
 
 GameObject& BuildGameOver(World& world, const GameTexts& texts) {
@@ -79,16 +96,24 @@ GameObject& BuildGameOver(World& world, const GameTexts& texts) {
     GameObject& root = Dialogue(world, texts, DialogueString::gameOverDlg, 1380, panel);
     auto& dialog = root.AddComponent<DialogGameOver>();
     dialog.child = panel;
-    dialog.m_TxtHighScore = &TallyRow(world, texts, *panel, "distance", "icon_distance",
-                                      "result.distance", -250, F::Cream);
+    // The run's distance and the best one together, then what the run earned, then the total.
+    dialog.m_TxtHighScore = TallyRow(world, texts, *panel, "distance", "icon_distance",
+                                     "result.distance", -225, F::Cream)
+                                .number;
+    const TallyLine best =
+        TallyRow(world, texts, *panel, "best", "icon_best", "result.best", -330, F::Gold);
+    dialog.m_TxtBest = best.number;
+    dialog.m_BestCaption = best.caption;
+    dialog.m_NewBest = &NewBestMark(world, texts, *best.row);
     dialog.m_TxtGold =
-        &TallyRow(world, texts, *panel, "gold", "icon_gold", "result.gold", -360, F::Cream);
+        TallyRow(world, texts, *panel, "gold", "icon_gold", "result.gold", -450, F::Cream).number;
     dialog.m_TxtFish =
-        &TallyRow(world, texts, *panel, "fish", "icon_fish", "result.fish", -470, F::Cream);
-    dialog.m_TxtFToG =
-        &TallyRow(world, texts, *panel, "fishToGold", nullptr, "result.fish_gold", -580, F::Cream);
+        TallyRow(world, texts, *panel, "fish", "icon_fish", "result.fish", -555, F::Cream).number;
+    dialog.m_TxtFToG = TallyRow(world, texts, *panel, "fishToGold", "icon_fish_gold",
+                                "result.fish_gold", -660, F::Cream)
+                           .number;
     dialog.m_TxtTotal =
-        &TallyRow(world, texts, *panel, "total", "icon_gold", "result.total", -720, F::Gold);
+        TallyRow(world, texts, *panel, "total", "icon_gold", "result.total", -785, F::Gold).number;
     dialog.btnDouble =
         &Wide(world, texts, *panel, "btnDouble", "btn_secondary", "result.double", 400, 620);
     dialog.btnHome =

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/user_profile.h"
@@ -7,12 +8,16 @@
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text_label.h"
 #include "results/dialog_continue_play.h"
 #include "results/dialog_game_over.h"
 #include "results/dialog_pause.h"
 #include "tests/run/run_fixture.h"
+#include "tests/support/game_fonts.h"
 #include "ui/dialogue_string.h"
+#include "ui/language.h"
 
 namespace {
 
@@ -60,7 +65,7 @@ TEST_P(TallyTest, CountsUpRecordsTheDistanceAndPaysOnceAndAtOnce) {
     PlayCalmly();
     const int before = Gold();
     DialogGameOver& tally = GameOverWith(37, 12, 845, c.fishChangeValue);
-    EXPECT_EQ(Text(tally.m_TxtHighScore), "845");
+    EXPECT_EQ(Text(tally.m_TxtHighScore), "845 m");
     EXPECT_EQ(Text(tally.m_TxtGold), "37");
     EXPECT_EQ(Text(tally.m_TxtFish), "12");
     EXPECT_EQ(Text(tally.m_TxtFToG), std::to_string(c.fromFish));
@@ -90,6 +95,104 @@ INSTANTIATE_TEST_SUITE_P(FishToGold, TallyTest,
                          ::testing::Values(TallyCase{1, 12, 49}, TallyCase{5, 2, 39}),
                          [](const auto& info) {
                              return "FishAGold" + std::to_string(info.param.fishChangeValue);
+                         });
+
+// The best line shows the best before the run as the tally opens; a run that beats it moves the
+// record there, with the new-best mark in the caption's place, once its distance has counted up.
+struct BestCase {
+    const char* name;
+    int before, metres;
+    bool isNew;
+    int best;
+};
+
+class BestLineTest : public ResultsTest, public ::testing::WithParamInterface<BestCase> {};
+
+TEST_P(BestLineTest, ShowsTheBestAndMarksOnlyARunThatBeatsIt) {
+    const BestCase c = GetParam();
+    PlayCalmly();
+    UserProfile::Instance()->datas.highestPoint = c.before;
+    hud->StopCalculateDistance();
+    hud->distance = c.metres;
+    DialogGameOver* tally = GameOverDialog();
+    game->GameOver();
+    RunUntil(Now() + 0.5);  // the distance is still counting
+    EXPECT_EQ(Text(tally->m_TxtBest), std::to_string(c.before) + " m");
+    EXPECT_FALSE(tally->m_NewBest->ActiveSelf());
+    EXPECT_TRUE(tally->m_BestCaption->ActiveSelf());
+
+    RunUntil(Now() + 1.6);
+    EXPECT_EQ(Text(tally->m_TxtHighScore), std::to_string(c.metres) + " m");
+    EXPECT_EQ(Text(tally->m_TxtBest), std::to_string(c.best) + " m");
+    EXPECT_EQ(tally->m_NewBest->ActiveSelf(), c.isNew);
+    EXPECT_EQ(tally->m_BestCaption->ActiveSelf(), !c.isNew);
+    EXPECT_EQ(UserProfile::Instance()->datas.highestPoint, c.best);
+
+    // Opened again on a shorter run, the tally shows the record and no mark.
+    DialogueManager* dialogues = DialogueManager::Instance();
+    dialogues->DisplayDialogue(*tally->child, 0);
+    RunUntil(Now() + 0.6);
+    hud->distance = 10;
+    dialogues->DisplayDialogue(DialogueString::gameOverDlg, 1);
+    RunUntil(Now() + 2.1);
+    EXPECT_EQ(Text(tally->m_TxtHighScore), "10 m");
+    EXPECT_EQ(Text(tally->m_TxtBest), std::to_string(c.best) + " m");
+    EXPECT_FALSE(tally->m_NewBest->ActiveSelf());
+    EXPECT_TRUE(tally->m_BestCaption->ActiveSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BestLineTest,
+                         ::testing::Values(BestCase{"FirstRun", 0, 845, true, 845},
+                                           BestCase{"Beaten", 600, 845, true, 845},
+                                           BestCase{"Equalled", 845, 845, false, 845},
+                                           BestCase{"Short", 1200, 845, false, 1200}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every line of the tally has its icon, and its caption, its number (a long distance with its
+// unit) and the new-best mark each fit their own place, apart from one another, in either language.
+class TallyLayoutTest : public ResultsTest,
+                        public ::testing::WithParamInterface<Language::Country> {
+protected:
+    testsupport::GameFonts fonts{world};
+};
+
+TEST_P(TallyLayoutTest, EveryLineHasItsIconAndItsTextsFitApart) {
+    PlayCalmly();
+    UserProfile::Instance()->datas.country = GetParam();
+    DialogGameOver& tally = GameOverWith(99, 99, 99999);
+    ASSERT_TRUE(tally.m_NewBest->ActiveSelf());
+    const std::filesystem::path sprites =
+        std::filesystem::path(STARFLOE_SOURCE_DIR) / "assets/sprites";
+    auto rect = [](const platform::GameObject& o) {
+        return o.GetComponent<platform::RectTransform>()->ScreenRect();
+    };
+    for (const char* line : {"distance", "best", "gold", "fish", "fishToGold", "total"}) {
+        SCOPED_TRACE(line);
+        const platform::Transform* row = tally.child->GetTransform().Find(line);
+        ASSERT_NE(row, nullptr);
+        const platform::Transform* icon = row->Find("icon");
+        ASSERT_NE(icon, nullptr);
+        const auto* image = icon->Object().GetComponent<platform::Image>();
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(std::filesystem::exists(sprites / (image->sprite + ".svg"))) << image->sprite;
+
+        const auto* number = row->Find("txtValue")->Object().GetComponent<platform::TextLabel>();
+        fonts.ExpectFits(*number);
+        for (const char* left : {"txtCaption", "newBest"}) {
+            const platform::Transform* t = row->Find(left);
+            if (!t || !t->Object().ActiveSelf()) continue;
+            const platform::UIRect a = rect(t->Object());
+            EXPECT_LE(a.x + a.width, rect(number->Object()).x + 0.5f) << left;
+            fonts.ExpectFits(*t->Object().GetComponentInChildren<platform::TextLabel>());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TallyLayoutTest,
+                         ::testing::Values(Language::Country::England, Language::Country::Vietnam),
+                         [](const auto& info) {
+                             return info.param == Language::Country::England ? "English"
+                                                                             : "Vietnamese";
                          });
 
 TEST_F(ResultsTest, DoublingOnceShowsAndPaysTwiceTheTotal) {
