@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <map>
+#include <set>
 #include <sstream>
 
+#include "tools/synth/loudness.h"
 #include "tools/synth/sound.h"
 #include "tools/synth/sounds_file.h"
 #include "tools/synth/wav.h"
@@ -158,7 +163,8 @@ TEST(SynthRender, OneShotIsNormalisedAndFadedAtBothEnds) {
         "echo": {"delay": 0.05, "feedback": 0.5, "mix": 0.8}})");
     const synth::Audio audio = synth::Render(sound);
     const double limit = synth::FromDb(-1);
-    EXPECT_NEAR(audio.Peak(), limit, 1e-4);
+    EXPECT_NEAR(synth::TruePeak(audio, false), limit, 1e-4);
+    EXPECT_LE(audio.Peak(), limit);
     const auto& x = audio.channels[0];
     EXPECT_EQ(x.front(), 0.0f);  // faded in and out, so neither end clicks
     EXPECT_EQ(x.back(), 0.0f);
@@ -171,7 +177,7 @@ TEST(SynthRender, OneShotIsNormalisedAndFadedAtBothEnds) {
     int peak = 0;
     for (std::int16_t s : wav.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
     EXPECT_LE(peak, static_cast<int>(std::lround(limit * 32767)));
-    EXPECT_GT(peak, 28000);
+    EXPECT_GT(peak, std::lround(synth::FromDb(-2) * 32767));  // between-sample peaks are near
 }
 
 TEST(SynthRender, SameParametersGiveTheSameFile) {
@@ -295,6 +301,10 @@ TEST(SynthTool, BadParameterFilesFailWithOneClearLine) {
          "velocity"},
         {R"({"sounds": [{"name": "a", "bpm": 127, "loopBeats": 3, "voices": [{"duration": 1}]}]})",
          "whole number"},
+        {R"({"levels": {"effects": 3}, "sounds": []})", "levels: 'effects' must be between"},
+        {R"({"levels": {"musik": -20}, "sounds": []})", "levels: unknown key 'musik'"},
+        {R"({"sounds": [{"name": "a", "loudness": "loud", "voices": [{"duration": 1}]}]})",
+         "sound 'a': 'loudness' must be a number"},
     };
     TempDir dir;
     const fs::path params = dir.Path() / "sounds.json";
@@ -319,6 +329,115 @@ TEST(SynthTool, BadParameterFilesFailWithOneClearLine) {
     const char* missingArgv[] = {"synth", nowhere.c_str(), outArg.c_str()};
     EXPECT_EQ(synth::Run(3, missingArgv, ignored, missing), 1);
     EXPECT_NE(missing.str().find("cannot read"), std::string::npos);
+}
+
+TEST(SynthWav, OverloadsSaturateInsteadOfWrapping) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::pair<float, std::int16_t> cases[] = {
+        {0.5f, 16384}, {-0.5f, -16384}, {1.0f, 32767},      {-1.0f, -32767},
+        {1.5f, 32767}, {-3.0f, -32767}, {1e30f, 32767},     {-1e30f, -32767},
+        {inf, 32767},  {-inf, -32767},  {std::nanf(""), 0},
+    };
+    synth::Audio audio;
+    audio.channels.emplace_back();
+    for (const auto& c : cases) audio.channels[0].push_back(c.first);
+    const Wav wav = ParseWav(synth::WavBytes(audio));
+    ASSERT_EQ(wav.Frames(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(wav.At(i, 0), cases[i].second) << "sample " << cases[i].first;
+}
+
+// Loudness comes from the file's levels, a sound's own loudness wins, and the true-peak ceiling
+// wins over both, with one warning line, so a sound never clips to be as loud as the rest.
+TEST(SynthRender, SoundsComeToTheirLoudnessUnderTheCeiling) {
+    TempDir dir;
+    const fs::path params = dir.Path() / "sounds.json";
+    std::ofstream(params) << R"({"levels": {"effects": -18, "music": -26}, "sounds": [
+        {"name": "hum", "voices": [{"wave": "saw", "freq": 110, "duration": 0.6, "lowpass": 900,
+                                    "gain": 7}]},
+        {"name": "chime", "loudness": -15, "voices": [{"wave": "sine", "freq": "E6",
+         "duration": 0.05, "decay": 0.4, "sustain": 0, "release": 0.3, "gain": 0.01}]},
+        {"name": "tick", "loudness": -6, "peakDb": -3, "voices": [{"wave": "noise",
+         "duration": 0.003, "decay": 0.003, "sustain": 0, "release": 0.003}]},
+        {"name": "loop", "channels": 2, "bpm": 120, "loopBeats": 4,
+         "instruments": {"pad": {"wave": "triangle", "attack": 0.2, "release": 0.5}},
+         "tracks": [{"instrument": "pad", "step": 2, "notes": "C4+G4 A3+E4"}]}]})";
+    struct Expect {
+        double loudness;
+        bool ceilingBound;
+    };
+    const std::map<std::string, Expect> expected = {{"hum", {-18, false}},
+                                                    {"chime", {-15, false}},
+                                                    {"tick", {-6, true}},
+                                                    {"loop", {-26, false}}};
+    for (const synth::Sound& sound : synth::LoadSounds(params)) {
+        const Expect& e = expected.at(sound.name);
+        ASSERT_TRUE(sound.loudness) << sound.name;
+        EXPECT_EQ(*sound.loudness, e.loudness) << sound.name;
+        synth::Level level;
+        const synth::Audio audio = synth::Render(sound, &level);
+        const bool loop = sound.loopFrames > 0;
+        const double truePeakDb = synth::ToDb(synth::TruePeak(audio, loop));
+        EXPECT_LE(truePeakDb, sound.peakDb + 0.01) << sound.name;
+        EXPECT_NEAR(level.truePeakDb, truePeakDb, 0.05) << sound.name;
+        EXPECT_NEAR(level.loudness, synth::Loudness(audio, loop), 0.05) << sound.name;
+        EXPECT_EQ(level.ceilingBound, e.ceilingBound) << sound.name;
+        if (e.ceilingBound) {
+            EXPECT_NEAR(truePeakDb, sound.peakDb, 0.01) << sound.name;
+            EXPECT_LT(level.loudness, e.loudness - 1) << sound.name;
+        } else {
+            EXPECT_NEAR(level.loudness, e.loudness, 0.05) << sound.name;
+        }
+    }
+
+    const std::string paramsArg = params.string(), outArg = (dir.Path() / "out").string();
+    const char* argv[] = {"synth", paramsArg.c_str(), outArg.c_str()};
+    std::ostringstream out, err;
+    EXPECT_EQ(synth::Run(3, argv, out, err), 0);
+    const std::string warning = err.str();
+    EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << warning;
+    EXPECT_EQ(warning.rfind("synth: warning: 'tick' stays ", 0), 0u) << warning;
+}
+
+// Every sound the game ships, synthesized from its parameters: none may clip, the effects are
+// matched to each other, the UI clicks sit a little under them, and the two loops are matched
+// to each other well under the effects. An edit of any sound's parameters is held to this.
+TEST(GameSounds, EffectsAndLoopsAreMatchedAndNeverClip) {
+    const fs::path params = fs::path(STARFLOE_SOURCE_DIR) / "assets/audio/sounds.json";
+    const std::set<std::string> clicks = {"buttonClick", "buttonBack"};
+    const double ceiling = synth::FromDb(-1);
+    std::map<std::string, double> effects, uiClicks, loops;
+    for (const synth::Sound& sound : synth::LoadSounds(params)) {
+        const synth::Audio audio = synth::Render(sound);
+        const bool loop = sound.loopFrames > 0;
+        EXPECT_LE(synth::TruePeak(audio, loop), ceiling * 1.001) << sound.name;
+        const Wav wav = ParseWav(synth::WavBytes(audio));
+        int peak = 0;
+        for (std::int16_t s : wav.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+        EXPECT_LE(peak, std::lround(ceiling * 32767)) << sound.name;
+        const double loudness = synth::Loudness(audio, loop);
+        (loop ? loops : clicks.count(sound.name) ? uiClicks : effects)[sound.name] = loudness;
+    }
+    ASSERT_EQ(loops.size(), 2u);
+    ASSERT_EQ(uiClicks.size(), clicks.size());
+    ASSERT_GE(effects.size(), 16u);
+    auto range = [](const std::map<std::string, double>& levels) {
+        const auto [low, high] =
+            std::minmax_element(levels.begin(), levels.end(),
+                                [](const auto& a, const auto& b) { return a.second < b.second; });
+        return std::pair(low->second, high->second);
+    };
+    const auto [quietest, loudest] = range(effects);
+    EXPECT_LE(loudest - quietest, 2.0)
+        << "effects from " << quietest << " to " << loudest << " LUFS";
+    for (const auto& [name, loudness] : uiClicks) {
+        EXPECT_LE(loudness, loudest) << name;
+        EXPECT_GE(loudness, quietest - 8) << name;
+    }
+    const auto [quietLoop, loudLoop] = range(loops);
+    EXPECT_LE(loudLoop - quietLoop, 1.0);
+    EXPECT_LE(loudLoop, quietest - 6) << "the music must sit under the effects";
+    EXPECT_GE(quietLoop, quietest - 12) << "the music must still be heard";
 }
 
 // The files the build made from assets/audio/sounds.json: every clip the game plays, at the

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/synth/effects.h"
+#include "tools/synth/loudness.h"
 
 namespace synth {
 namespace {
@@ -206,7 +207,7 @@ double FromDb(double db) {
 // A loop comes out exactly `loopFrames` long with every tail that passes its end folded back onto
 // its start, so that it repeats without a seam. A one-shot is trimmed after its tail and faded at
 // both ends.
-Audio Render(const Sound& sound) {
+Audio Render(const Sound& sound, Level* level) {
     double end = 0;
     for (const Voice& v : sound.voices) end = std::max(end, v.start + v.env.Length(v.duration));
     double tail = 0;
@@ -247,15 +248,15 @@ Audio Render(const Sound& sound) {
         }
     }
 
+    const bool loop = sound.loopFrames > 0;
     const double peak = audio.Peak();
+    if (!std::isfinite(peak))
+        throw Error("sound '" + sound.name + "' renders a value out of range");
     if (peak <= 0) throw Error("sound '" + sound.name + "' renders only silence");
-    const auto scale = static_cast<float>(FromDb(sound.peakDb) / peak);
-    for (auto& c : audio.channels)
-        for (float& s : c) s *= scale;
 
-    if (sound.loopFrames == 0) {
+    if (!loop) {
         // Below -60 dB of the peak the tail is inaudible; cutting there keeps one-shots short.
-        const double quiet = FromDb(sound.peakDb - 60);
+        const double quiet = peak * FromDb(-60);
         std::size_t last = 0;
         for (const auto& c : audio.channels)
             for (std::size_t i = 0; i < c.size(); ++i)
@@ -271,6 +272,18 @@ Audio Render(const Sound& sound) {
                 c[keep - 1 - i] *= static_cast<float>(i) / static_cast<float>(fadeOut);
         }
     }
+
+    // Gain staging happens here, once, on the finished sound: the voices and effects before it
+    // are summed in floating point and never clip, whatever their gains.
+    const double truePeakDb = ToDb(TruePeak(audio, loop));
+    double gainDb = sound.peakDb - truePeakDb;
+    const double loudness = Loudness(audio, loop);
+    const bool ceilingBound = sound.loudness && *sound.loudness - loudness > gainDb + 0.05;
+    if (sound.loudness) gainDb = std::min(gainDb, *sound.loudness - loudness);
+    const auto scale = static_cast<float>(FromDb(gainDb));
+    for (auto& c : audio.channels)
+        for (float& s : c) s *= scale;
+    if (level) *level = {truePeakDb + gainDb, loudness + gainDb, ceilingBound};
     return audio;
 }
 

@@ -92,7 +92,11 @@ struct Reverb {
 struct Sound {
     std::string name;
     int channels = 1;
+    /// Ceiling of the true peak, dBFS: no sound ever comes out louder at any instant.
     double peakDb = -1;
+    /// Loudness the sound is brought to, LUFS (`Loudness` in loudness.h); none = as loud as the
+    /// ceiling lets it be. The ceiling wins where both cannot be met.
+    std::optional<double> loudness;
     /// Loop length in samples; 0 for a one-shot.
     std::int64_t loopFrames = 0;
     std::vector<Voice> voices;
@@ -117,7 +121,15 @@ double ToDb(double linear);
 /// Linear level of `db` decibels.
 double FromDb(double db);
 
-/// Renders `sound` at its peak level: a loop seamless and `loopFrames` long, a one-shot trimmed.
-Audio Render(const Sound& sound);
+/// How loud a rendered sound came out, and what held it there.
+struct Level {
+    double truePeakDb = -200;
+    double loudness = -200;  // LUFS
+    /// The ceiling kept the sound from its loudness target.
+    bool ceilingBound = false;
+};
+
+/// Renders `sound` at its level: a loop seamless and `loopFrames` long, a one-shot trimmed.
+Audio Render(const Sound& sound, Level* level = nullptr);
 
 }  // namespace synth

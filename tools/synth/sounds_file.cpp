@@ -15,6 +15,10 @@
 namespace synth {
 namespace {
 
+/// Loudness targets a designer may ask for, LUFS.
+constexpr double kMinLoudness = -60;
+constexpr double kMaxLoudness = -3;
+
 /// FNV-1a, for seeds that follow a sound's name.
 std::uint32_t Hash(std::string_view text) {
     std::uint32_t h = 2166136261u;
@@ -326,11 +330,18 @@ std::vector<Sound> ParseSounds(const nlohmann::json& doc) {
     const nlohmann::json* list = f.Find("sounds");
     if (!list || !list->is_array()) f.Fail("'sounds' must be a list");
     f.Find("about");  // free text for the designers
+    Levels levels;
+    if (const nlohmann::json* j = f.Find("levels")) {
+        Fields g(*j, "levels");
+        if (g.Has("effects")) levels.effects = g.Number("effects", 0, kMinLoudness, kMaxLoudness);
+        if (g.Has("music")) levels.music = g.Number("music", 0, kMinLoudness, kMaxLoudness);
+        g.Finish();
+    }
     f.Finish();
     std::vector<Sound> sounds;
     std::set<std::string> names;
     for (std::size_t i = 0; i < list->size(); ++i) {
-        sounds.push_back(ParseSound((*list)[i], i));
+        sounds.push_back(ParseSound((*list)[i], i, levels));
         if (!names.insert(sounds.back().name).second)
             throw Error("sound '" + sounds.back().name + "' is defined twice");
     }
@@ -358,7 +369,7 @@ std::optional<double> NoteFrequency(std::string_view name) {
     return 440.0 * std::exp2((midi - 69) / 12.0);
 }
 
-Sound ParseSound(const nlohmann::json& json, std::size_t index) {
+Sound ParseSound(const nlohmann::json& json, std::size_t index, const Levels& levels) {
     std::string where = "sound " + std::to_string(index + 1);
     Fields f(json, where);
     Sound s;
@@ -390,6 +401,8 @@ Sound ParseSound(const nlohmann::json& json, std::size_t index) {
         if (frames / kSampleRate > kMaxSeconds) g.Fail("the loop is longer than 60 s");
         s.loopFrames = std::llround(frames);
     }
+    s.loudness = s.loopFrames > 0 ? levels.music : levels.effects;
+    if (g.Has("loudness")) s.loudness = g.Number("loudness", 0, kMinLoudness, kMaxLoudness);
 
     if (const nlohmann::json* voices = g.Find("voices")) {
         if (!voices->is_array()) g.Fail("'voices' must be a list");

@@ -30,15 +30,22 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         std::filesystem::create_directories(dir, error);
         if (error) throw Error("cannot create " + dir.string() + ": " + error.message());
         for (const Sound& sound : sounds) {
-            const Audio audio = Render(sound);
+            Level level;
+            const Audio audio = Render(sound, &level);
             WriteWav(dir / (sound.name + ".wav"), audio);
+            if (level.ceilingBound) {
+                err << "synth: warning: '" << sound.name << "' stays " << std::fixed
+                    << std::setprecision(1) << *sound.loudness - level.loudness
+                    << " dB under its loudness: its peaks reach the ceiling first\n";
+            }
             if (report) {
                 out << std::left << std::setw(20) << sound.name << std::right << std::fixed
                     << std::setprecision(2) << std::setw(7) << audio.Seconds() << " s  "
                     << audio.channels.size() << " ch  peak " << std::setprecision(1) << std::setw(5)
-                    << ToDb(audio.Peak()) << " dBFS  rms " << std::setw(5) << ToDb(audio.Rms())
-                    << " dBFS  " << (44 + audio.Frames() * audio.channels.size() * 2) / 1024
-                    << " KiB\n";
+                    << ToDb(audio.Peak()) << " dBFS  true peak " << std::setw(5) << level.truePeakDb
+                    << " dBFS  loudness " << std::setw(5) << level.loudness << " LUFS  rms "
+                    << std::setw(5) << ToDb(audio.Rms()) << " dBFS  "
+                    << (44 + audio.Frames() * audio.channels.size() * 2) / 1024 << " KiB\n";
             }
         }
         const double seconds =

@@ -34,10 +34,12 @@ std::string WavBytes(const Audio& audio) {
     u32(dataBytes);
     for (std::uint32_t i = 0; i < frames; ++i) {
         for (const auto& c : audio.channels) {
-            const long q =
-                std::clamp(std::lround(static_cast<double>(c[i]) * 32767), -32767L, 32767L);
-            u16(static_cast<std::uint32_t>(
-                static_cast<std::uint16_t>(static_cast<std::int16_t>(q))));
+            // Saturate before rounding: an overload must hit full scale on its own side, never
+            // wrap round to the other.
+            const double x =
+                std::isnan(c[i]) ? 0.0 : std::clamp(static_cast<double>(c[i]), -1.0, 1.0);
+            const auto q = static_cast<std::int16_t>(std::lround(x * 32767));
+            u16(static_cast<std::uint32_t>(static_cast<std::uint16_t>(q)));
         }
     }
     return out;
