@@ -8,7 +8,7 @@ packages=(
     libbox2d-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libboost-dev libpq-dev postgresql
-    xvfb xauth xdotool
+    xvfb xauth xdotool chromium zlib1g-dev
 )
 if [ "${STARFLOE_WITH_XVFB:-0}" = 1 ]; then packages+=(xvfb xauth); fi
 

@@ -12,6 +12,7 @@
 
 #include "server/form.h"
 #include "server/names.h"
+#include "server/web_page.h"
 
 namespace server {
 namespace {
@@ -47,7 +48,7 @@ std::optional<int32_t> ParseWholeNumber(std::string_view text, int32_t max) {
     return static_cast<int32_t>(value);
 }
 
-enum class Route { CheckDevice, AddUser, UserInfo, UpdateScore, Leaderboard, Health };
+enum class Route { CheckDevice, AddUser, UserInfo, UpdateScore, Leaderboard, Health, Page };
 
 struct RouteInfo {
     std::string_view path;
@@ -62,6 +63,7 @@ constexpr RouteInfo kRoutes[] = {
     {"/api/updatescore", "POST", Route::UpdateScore},
     {"/api/getleaderboard", "GET", Route::Leaderboard},
     {"/health", "GET", Route::Health},
+    {"/", "GET", Route::Page},
 };
 
 /// The board's reply as last written, with the entries it was written from.
@@ -99,6 +101,8 @@ struct Api::State {
     // times more than comparing it, so the last reply is kept while the store's entries match.
     std::mutex boardMutex;
     std::shared_ptr<const Board> board;
+
+    const WebPage web;
 };
 
 Api::Api(Store& store, ApiLimits limits) : Api(store, limits, &std::chrono::steady_clock::now) {}
@@ -112,9 +116,13 @@ Api::Api(Store& store, ApiLimits limits, RateLimiter::Clock clock)
 
 Api::~Api() = default;
 
+std::vector<LeaderEntry> Api::BoardEntries() {
+    if (m_Limits.leaderboardSize <= 0) return {};
+    return m_Store.Leaderboard(m_Limits.leaderboardSize);
+}
+
 ApiReply Api::LeaderboardReply() {
-    std::vector<LeaderEntry> entries;
-    if (m_Limits.leaderboardSize > 0) entries = m_Store.Leaderboard(m_Limits.leaderboardSize);
+    std::vector<LeaderEntry> entries = BoardEntries();
     std::shared_ptr<const Board> board;
     {
         std::lock_guard lock(m_State->boardMutex);
@@ -154,6 +162,15 @@ ApiReply Api::Handle(const ApiRequest& request) {
                        : JsonReply(503, Json{{"status", "store unavailable"}});
     }
 
+    // The web page's stylesheet, script and art come from memory, and a browser keeps each for
+    // as long as its version lasts, so they pass the rate unchecked: a classroom behind one
+    // address opening the board at once must not get it half drawn. The page itself reads the
+    // store, and is held to the rate like the game's calls.
+    if (const WebPage::File* file = m_State->web.Find(path)) {
+        if (request.method != "GET") return Error(405, "method not allowed");
+        return m_State->web.Serve(*file, target);
+    }
+
     // The form is read before the rate check because the client is the address and the device:
     // players behind one address (a school, a carrier's gateway) each get their own rate.
     std::optional<Form> form;
@@ -175,6 +192,9 @@ ApiReply Api::Handle(const ApiRequest& request) {
 
     try {
         if (route->route == Route::Leaderboard) return LeaderboardReply();
+        if (route->route == Route::Page) {
+            return m_State->web.Page(BoardEntries(), ChoosePageLanguage(request.acceptLanguage));
+        }
 
         if (!IsFormContentType(request.contentType)) return Error(400, "not a form");
         if (!form) return Error(400, "malformed form");
@@ -219,6 +239,7 @@ ApiReply Api::Handle(const ApiRequest& request) {
 
             case Route::Leaderboard:
             case Route::Health:
+            case Route::Page:
                 break;
         }
     } catch (const StoreError& error) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "server/rate_limiter.h"
 #include "server/store.h"
@@ -16,7 +18,8 @@ struct ApiRequest {
     std::string target;       ///< path and query as sent, e.g. "/api/getleaderboard"
     std::string contentType;  ///< the Content-Type header, "" when absent
     std::string body;
-    std::string remoteAddress;  ///< the peer's address, for rate limiting and the access log
+    std::string remoteAddress;     ///< the peer's address, for rate limiting and the access log
+    std::string acceptLanguage{};  ///< the Accept-Language header, "" when absent
 };
 
 /// The reply the transport sends back.
@@ -24,6 +27,7 @@ struct ApiReply {
     unsigned status = 200;
     std::string body;
     std::string contentType = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers{};  ///< further fields, in order
 };
 
 /// The server's rules, all of them settings of the command line.
@@ -48,6 +52,7 @@ public:
     ApiReply Handle(const ApiRequest& request);
 
 private:
+    std::vector<LeaderEntry> BoardEntries();
     ApiReply LeaderboardReply();
 
     struct State;

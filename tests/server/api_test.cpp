@@ -276,7 +276,7 @@ TEST_F(ServerApi, BadRequestsAreErrorsNotAnswers) {
         {"binary", "POST", "/api/checkdevice", kForm, std::string("\0\x01\xff\xfe\x80=\0&", 8),
          400},
         {"unknown path", "POST", "/api/nothing", kForm, token, 404},
-        {"root", "GET", "/", "", "", 404},
+        {"POST of the web page", "POST", "/", "", "", 405},
         {"a path's prefix", "POST", "/api/checkdevic", kForm, token, 404},
         {"a path with more", "POST", "/api/checkdevice/x", kForm, token, 404},
         {"GET of a post", "GET", "/api/checkdevice", "", "", 405},

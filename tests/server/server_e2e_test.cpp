@@ -416,7 +416,7 @@ TEST_F(ServerBadRequests, AreErrorsThatTheGameCannotTakeForAnAnswer) {
          token + "&name=" + std::string(9 * 1024, 'a'),
          413},
         {"unknown path", "POST", "/api/nothing", {form}, token, 404},
-        {"root", "GET", "/", {}, "", 404},
+        {"POST of the web page", "POST", "/", {}, "", 405},
         {"GET of a post", "GET", "/api/checkdevice", {}, "", 405},
         {"POST of the board", "POST", "/api/getleaderboard", {form}, token, 405},
         {"PUT of a score", "PUT", "/api/updatescore", {form}, "id_users=1&score=5&" + token, 405},
