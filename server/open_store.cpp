@@ -16,7 +16,9 @@ bool IsPostgresConnectionString(std::string_view db) {
 
 std::unique_ptr<Store> OpenStore(std::string_view db, int poolSize, StoreUse use) {
     const std::string text(db);
-    if (IsPostgresConnectionString(db)) return std::make_unique<PostgresStore>(text, poolSize);
+    if (IsPostgresConnectionString(db)) {
+        return std::make_unique<PostgresStore>(text, poolSize, use);
+    }
     if (text.empty()) throw StoreError("sqlite: no database file given");
     if (use == StoreUse::Moderate) return std::make_unique<SqliteStore>(text, use);
     const std::filesystem::path folder = std::filesystem::path(text).parent_path();

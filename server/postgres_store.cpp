@@ -156,6 +156,8 @@ const Statement kStatements[] = {
 // so they see the committed tables and skip them.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_lock(7310428513)";
 constexpr const char* kSchemaUnlock = "SELECT pg_advisory_unlock(7310428513)";
+constexpr const char* kHasStore =
+    "SELECT to_regclass('players') IS NOT NULL AND to_regclass('board_version') IS NOT NULL";
 constexpr const char* kSchema =
     "SET client_min_messages = warning;"  // no notice of a table already there on every start
     "CREATE TABLE IF NOT EXISTS players ("
@@ -247,19 +249,32 @@ struct PostgresStore::Impl {
     // each doing one. Only the posts that would wait for a connection are batched.
     WriteBatch<PendingPost> posts;
 
-    Impl(std::string connectionString, int size)
+    Impl(std::string connectionString, int size, StoreUse use)
         : conninfo(std::move(connectionString)),
           poolSize(size < 1 ? 1 : size),
           posts(kMaxBatch, static_cast<size_t>(poolSize),
                 [this](std::span<PendingPost* const> batch) { PostScores(batch); }) {
         auto first = std::make_unique<Connection>(Connection{Connect(conninfo)});
-        // On failure the connection closes, which lets the lock go.
-        for (const char* step : {kSchemaLock, kSchema, kSchemaUnlock}) {
-            Result result(PQexec(first->conn.get(), step));
-            const auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-                throw StoreError("postgres: cannot create the schema: " +
+        if (use == StoreUse::Serve) {
+            // On failure the connection closes, which lets the lock go.
+            for (const char* step : {kSchemaLock, kSchema, kSchemaUnlock}) {
+                Result result(PQexec(first->conn.get(), step));
+                const auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+                if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+                    throw StoreError("postgres: cannot create the schema: " +
+                                     OneLine(PQerrorMessage(first->conn.get())));
+                }
+            }
+        } else {
+            // A moderator on the wrong database must leave it as it was.
+            Result result(PQexec(first->conn.get(), kHasStore));
+            if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+                throw StoreError("postgres: cannot look for the store: " +
                                  OneLine(PQerrorMessage(first->conn.get())));
+            }
+            if (PQntuples(result.get()) != 1 ||
+                std::string_view(PQgetvalue(result.get(), 0, 0)) != "t") {
+                throw StoreError("postgres: the database holds no starfloe-server store");
             }
         }
         Prepare(*first);
@@ -420,8 +435,8 @@ struct PostgresStore::Impl {
     std::optional<BoardCache> board;
 };
 
-PostgresStore::PostgresStore(const std::string& connectionString, int poolSize)
-    : m_Impl(std::make_unique<Impl>(connectionString, poolSize)) {}
+PostgresStore::PostgresStore(const std::string& connectionString, int poolSize, StoreUse use)
+    : m_Impl(std::make_unique<Impl>(connectionString, poolSize, use)) {}
 
 PostgresStore::~PostgresStore() = default;
 

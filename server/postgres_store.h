@@ -21,9 +21,11 @@ namespace server {
 class PostgresStore final : public Store {
 public:
     /// `connectionString` is a URI ("postgresql://...") or libpq's "key=value" form; what it
-    /// leaves out comes from the PG* environment. Opens one connection and creates the schema if
-    /// missing. Throws StoreError when the database cannot be reached.
-    PostgresStore(const std::string& connectionString, int poolSize);
+    /// leaves out comes from the PG* environment. Opens one connection; to serve, creates the
+    /// schema if missing, and to moderate, needs it there. Throws StoreError when the database
+    /// cannot be reached or, to moderate, holds no store.
+    PostgresStore(const std::string& connectionString, int poolSize,
+                  StoreUse use = StoreUse::Serve);
     ~PostgresStore() override;
     PostgresStore(const PostgresStore&) = delete;
     PostgresStore& operator=(const PostgresStore&) = delete;

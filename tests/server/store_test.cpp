@@ -981,6 +981,18 @@ TEST_F(ServerPostgresStore, SendsACallAgainWhenItsSessionDiesWhileItWaits) {
     EXPECT_EQ(board[0].score, 845);
 }
 
+TEST_F(ServerPostgresStore, AModeratorNeedsAStoreThereAndMakesNone) {
+    const std::string& db = m_Database->ConnectionString();
+    EXPECT_THROW(PostgresStore(db, 1, StoreUse::Moderate), StoreError);
+    EXPECT_THROW(OpenStore(db, 1, StoreUse::Moderate), StoreError);
+    Session look(db);
+    EXPECT_EQ(
+        look.Run("SELECT count(*) FROM pg_class WHERE relname IN ('players', 'board_version')"),
+        "0");
+    PostgresStore serving(db, 1);
+    EXPECT_NO_THROW(PostgresStore(db, 1, StoreUse::Moderate));
+}
+
 TEST_F(ServerPostgresStore, ThreadedRenameRacingARegistrationOfTheNameIsRefused) {
     PostgresStore store(m_Database->ConnectionString(), 1);
     ASSERT_EQ(store.AddUser("device-token-one", "Pingu", "pingu"), AddUserResult::Added);
