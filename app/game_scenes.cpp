@@ -16,11 +16,13 @@
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_source.h"
 #include "platform/scene/game_object.h"
+#include "platform/ui/canvas.h"
 #include "results/result_templates.h"
 #include "rewards/reward_templates.h"
 #include "run/run_templates.h"
 #include "shop/shop_templates.h"
 #include "ui/menu_templates.h"
+#include "ui/screens.h"
 
 namespace {
 
@@ -67,6 +69,16 @@ void BuildSoundManager(World& world) {
     sound.musicIngame->clip = clip("music_ingame");
 }
 
+// The splash's picture from the very first frame, while the profile is read and the menus wait
+// their turn. It is kept through the menu scene's load and goes when the screen manager's own
+// splash has drawn its first frame beneath it.
+void BuildStartupSplash(World& world) {
+    GameObject& root = world.CreateObject("StartupSplash");
+    root.AddComponent<platform::Canvas>().sortingOrder = 1;  // over the menus until it goes
+    world.KeepAcrossScenes(root);
+    if (GameObject* splash = world.Clone(Screens::splash, &root)) splash->SetActive(true);
+}
+
 }  // namespace
 
 void BuildStartupScene(World& world) {
@@ -87,6 +99,8 @@ void BuildStartupScene(World& world) {
     services.store_InApp = &inApp;
 
     BuildSoundManager(world);
+    // After the profile: its first frame reads the record that the picture follows.
+    BuildStartupSplash(world);
 }
 
 void RegisterGameScenes(World& world) {
