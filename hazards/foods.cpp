@@ -1,9 +1,13 @@
 #include "hazards/foods.h"
 
+#include <string>
+
 #include "app/sound_manager.h"
 #include "hazards/foods_manager.h"
 #include "hazards/tags.h"
 #include "platform/render/particle_system.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/text_renderer.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
 #include "platform/tween/tween_manager.h"
@@ -31,6 +35,22 @@ void TweenY(platform::GameObject& object, float to, double seconds) {
                   t->SetPosition(p);
               },
               to, def);
+}
+
+// Fades the pop-up's capsule and number out, slowly at first so the number reads while it
+// rises.
+void FadeOut(platform::GameObject& popUp, double seconds) {
+    platform::Ref<platform::SpriteRenderer> capsule(popUp.GetComponent<platform::SpriteRenderer>());
+    platform::Ref<platform::TextRenderer> number(
+        popUp.GetComponentInChildren<platform::TextRenderer>());
+    platform::TweenDef def{.duration = seconds, .ease = platform::Ease::InCubic};
+    def.target = &popUp;
+    popUp.GetWorld().Tweens().To([capsule] { return capsule ? capsule.Get()->color.a : 0.0f; },
+                                 [capsule, number](float a) {
+                                     if (auto* c = capsule.Get()) c->color.a = a;
+                                     if (auto* n = number.Get()) n->color.a = a;
+                                 },
+                                 0.0f, def);
 }
 
 }  // namespace
@@ -122,7 +142,11 @@ void Foods::ShowPopUp() {
     if (!popUp) return;
     DetachKeepingPlace(*popUp);
     popUp->SetActive(true);
+    if (auto* number = popUp->GetComponentInChildren<platform::TextRenderer>()) {
+        number->text = "+" + std::to_string(points);
+    }
     TweenY(*popUp, popUp->GetTransform().Position().y + 2, 0.75);
+    FadeOut(*popUp, 0.75);
     // Delayed calls outlive the fish's deactivation, which follows at once.
     platform::Ref<platform::GameObject> gone(popUp);
     Invoke("DestroyPopUp", 0.75, [gone] {

@@ -8,19 +8,23 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hazards/foods.h"
 #include "hazards/foods_manager.h"
 #include "hazards/laser.h"
+#include "hazards/laser_glow.h"
 #include "hazards/laser_system.h"
 #include "hazards/tags.h"
 #include "platform/json/data_file.h"
 #include "platform/log/log.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/physics/polygon_collider_2d.h"
+#include "platform/render/line_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/render/text_renderer.h"
 #include "platform/scene/game_object.h"
 
 namespace {
@@ -155,7 +159,16 @@ SpriteRenderer& AddSprite(GameObject& object, const char* sprite, Vector2 size, 
 
 GameObject& BuildPopUp(World& world) {
     GameObject& popUp = world.CreateObject(kPopUpTemplate);
-    AddSprite(popUp, "popup_plus", {1.2f, 0.6f}, kEffectOrder);
+    // The art's own size at 1080 x 1920, so the number reads on a phone's smallest screens.
+    AddSprite(popUp, "popup_plus", {1.6f, 0.8f}, kEffectOrder);
+    // The fish's gold, filled in when it is eaten, in the outline ink of the capsule; a hair
+    // left and up of the middle, where the capsule sits above its shadow.
+    GameObject& number = world.CreateObject("txtPoints", &popUp);
+    number.GetTransform().localPosition = {-0.02f, 0.03f, 0};
+    auto& text = number.AddComponent<platform::TextRenderer>();
+    text.size = 0.62f;
+    text.bold = true;
+    text.color = Color::FromRGBA8(26, 20, 64);
     return popUp;
 }
 
@@ -226,10 +239,42 @@ GameObject& BuildFish(World& world, const FishKind& kind, int32_t points,
     return fish;
 }
 
+// Colours across a band of light, from the centre line out to the edge.
+using Profile = std::vector<platform::LineRenderer::Stop>;
+
+platform::LineRenderer& AddLine(World& world, GameObject& parent, const char* name, float width,
+                                Profile profile) {
+    auto& line = world.CreateObject(name, &parent).AddComponent<platform::LineRenderer>();
+    line.length = kBeamLength;
+    line.width = width;
+    line.profile = std::move(profile);
+    line.enabled = false;
+    return line;
+}
+
 GameObject& BuildLaser(World& world, const PickupOutlines& art) {
     GameObject& root = world.CreateObject(kLaserTemplate);
-    // A little wider than the deadly band: the faint warning must be seen.
-    AddSprite(root, "laser_warning", {0.7f, kBeamLength}, kLaserOrder);
+    // Carries the charge's fade and draws nothing itself: the glow draws the warning from it,
+    // smooth at any angle.
+    AddSprite(root, "", {0.7f, kBeamLength}, kLaserOrder);
+    // A hot line with a wide red halo, a little wider than the deadly band: seen at a glance.
+    auto& warning = AddLine(world, root, "Warning", 0.9f,
+                            {{0, Color::FromRGBA8(255, 236, 242)},
+                             {0.12f, Color::FromRGBA8(255, 120, 150)},
+                             {0.3f, Color::FromRGBA8(255, 40, 90, 200)},
+                             {0.6f, Color::FromRGBA8(255, 30, 80, 70)},
+                             {1, Color::FromRGBA8(255, 30, 80, 0)}});
+    // Grows out from the emitter along with the charge instead of ending square.
+    warning.endFade = 4;
+    // A white-hot core as wide as the deadly band, in a pink glow that lights what lies under it.
+    auto& beam = AddLine(world, root, "Beam", 1.3f,
+                         {{0, Color::White()},
+                          {0.3f, Color::FromRGBA8(255, 225, 235)},
+                          {0.42f, Color::FromRGBA8(255, 80, 130, 230)},
+                          {0.7f, Color::FromRGBA8(255, 40, 100, 90)},
+                          {1, Color::FromRGBA8(255, 40, 100, 0)}});
+    beam.endFade = 2;
+    beam.additive = true;
     // The deadly band is the bright core of the beam art.
     auto& box = root.AddComponent<platform::BoxCollider2D>();
     box.isTrigger = true;
@@ -248,6 +293,11 @@ GameObject& BuildLaser(World& world, const PickupOutlines& art) {
     emitter.GetTransform().localScale = {1 / laser.scaleTo.x, 1 / laser.scaleTo.y, 1};
     laser.centerSpriteLaser = &AddSprite(emitter, "laser_emitter", {0.9f, 0.9f}, kLaserOrder);
 
+    auto& glow = root.AddComponent<LaserGlow>();
+    glow.laser = &laser;
+    glow.warning = &warning;
+    glow.beam = &beam;
+
     // Asleep until the first emission.
     root.GetTransform().localScale = {0, 0, 0};
     root.SetActive(false);
@@ -263,17 +313,17 @@ GameObject& BuildLaserShot(World& world) {
     def.looping = false;
     def.playOnStart = false;
     def.rateOverTime = 0;
-    // Glows sent both ways along the beam at once draw it out from the emitter.
-    def.bursts = {{0, 250}};
-    def.maxParticles = 256;
+    // Sparks sent both ways along the beam: the beam itself is a smooth line of the laser.
+    def.bursts = {{0, 60}};
+    def.maxParticles = 64;
     def.startLifetimeMin = 0.3f;
     def.startLifetimeMax = 0.45f;
-    // Across the screen within the 0.1 s before the beam turns deadly.
-    def.startSpeedMin = -150;
-    def.startSpeedMax = 150;
+    // Racing out along the beam, off the screen within their life.
+    def.startSpeedMin = -60;
+    def.startSpeedMax = 60;
     def.coneAngle = 0;
-    def.startSize = 0.8f;
-    def.sizeOverLifeEnd = 0.5f;
+    def.startSize = 0.45f;
+    def.sizeOverLifeEnd = 0.3f;
     def.endColor = Color{1, 0.35f, 0.5f, 0};
     def.seed = 0x5eed0002;
     object.AddComponent<ParticleSystem>(def);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "hazards/tags.h"
 #include "platform/log/log.h"
 #include "platform/render/particle_system.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/text_renderer.h"
 #include "run/game_play.h"
 #include "tests/hazards/pickup_fixture.h"
 
@@ -160,6 +164,45 @@ TEST_F(FoodsTest, EatingPaysOnceEvenWhenTwoBodiesTouchInOneStep) {
     EXPECT_FALSE(eat->ActiveSelf());
     EXPECT_EQ(hud->food, 4);
     EXPECT_EQ(hud->gold, 15);
+}
+
+// The number on the pop-up is the gold of the very fish eaten, as the designer data sets it; it
+// stays readable while it rises and fades out by the time it goes.
+TEST_F(FoodsTest, ThePopUpShowsTheGoldOfTheFishEatenAndFadesAsItRises) {
+    const testsupport::TempDir assets("fish");
+    std::filesystem::create_directories(assets.path / "data");
+    assets.Write("data/fish.json", R"({"Fish_1": {"points": 7}, "Fish_2": {"points": 40}})");
+    world.Services().assets = assets.path;
+    RegisterPickupTemplates(world);
+    const std::map<FoodIDs, std::string> expected{
+        {FoodIDs::fish_1, "+7"}, {FoodIDs::fish_2, "+40"}, {FoodIDs::fish_4, "+5"}};
+    Start({"Fish_1", "Fish_2", "Fish_4"});
+    pool->Spawn();
+    std::set<std::string> shown;
+    for (size_t eaten = 1; eaten <= expected.size(); ++eaten) {
+        RunUntilReleased(eaten);
+        Foods* fish = InPlay(0);
+        SCOPED_TRACE(fish->Object().Name());
+        platform::GameObject& mouth =
+            TriggerArea(Tags::player, fish->GetTransform().Position(), {0.5f, 0.5f});
+        world.RunFrame(kDt);
+        mouth.SetActive(false);
+        platform::GameObject* popUp = world.FindObject("FishPopUp");
+        ASSERT_NE(popUp, nullptr);
+        const auto* number = popUp->GetComponentInChildren<platform::TextRenderer>();
+        const auto* capsule = popUp->GetComponent<platform::SpriteRenderer>();
+        ASSERT_TRUE(number && capsule);
+        EXPECT_EQ(number->text, expected.at(fish->foodID));
+        shown.insert(number->text);
+        RunFor(0.36, kDt);
+        EXPECT_GT(number->color.a, 0.8f);
+        EXPECT_EQ(capsule->color.a, number->color.a);
+        RunFor(0.34, kDt);
+        EXPECT_LT(number->color.a, 0.3f);
+        RunFor(0.1, kDt);
+        EXPECT_EQ(world.FindObject("FishPopUp"), nullptr);
+    }
+    EXPECT_EQ(shown.size(), expected.size());
 }
 
 TEST_F(FoodsTest, AMissedFishPaysNothingAndFallsAgainFromItsColumn) {

@@ -7,6 +7,8 @@
 #include <numbers>
 #include <optional>
 #include <ostream>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "hazards/laser_system.h"
@@ -16,6 +18,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/tween/tween_manager.h"
 #include "run/player.h"
+#include "tests/hazards/offscreen_frame.h"
 #include "tests/hazards/pickup_fixture.h"
 
 namespace {
@@ -310,6 +313,123 @@ TEST_F(LaserTest, AChargeThatEndsDuringAPauseFiresOnResumeAndTheLaserSleeps) {
     EXPECT_NEAR(*asleep - resumed, 1.93, 1.5 * kDt);
     // Later lasers are not blocked.
     Emit();
+}
+
+// The laser as the player sees it, drawn offscreen: the sparks of the shot are left out, so that
+// only the warning and the beam light the frame.
+class LaserDrawing : public LaserTest {
+protected:
+    void SetUp() override {
+        LaserTest::SetUp();
+        laser->effect = nullptr;
+        body->SetEnabled(false);
+    }
+    // Emits, then turns the laser to `angle` degrees through the middle of the screen.
+    double EmitAt(float angle) {
+        const double at = Emit();
+        platform::Transform& t = laser->GetTransform();
+        t.SetPosition({0, 0, 0});
+        t.localEulerAngles = {0, 0, angle};
+        return at;
+    }
+    // Light drawn at `along` units along the laser and `across` units beside it: the mean of
+    // the three colours.
+    int Level(float along, float across) const {
+        const float rad =
+            laser->GetTransform().localEulerAngles.z * std::numbers::pi_v<float> / 180;
+        const platform::Vector2 up{-std::sin(rad), std::cos(rad)};
+        const platform::Vector2 side{std::cos(rad), std::sin(rad)};
+        const SDL_Color c = frame.At(up * along + side * across);
+        return (c.r + c.g + c.b) / 3;
+    }
+    // Levels across the laser, a pixel apart, from `reach` units on one side to the other.
+    std::vector<int> Profile(float along, float reach) const {
+        std::vector<int> levels;
+        const float pixel = 1 / frame.PixelsPerUnit();
+        for (float s = -reach; s <= reach; s += pixel) levels.push_back(Level(along, s));
+        return levels;
+    }
+    // Pixels across the laser lit clearly above the empty sky.
+    int LitWidth(float along) const {
+        const std::vector<int> levels = Profile(along, 1.5f);
+        return static_cast<int>(
+            std::count_if(levels.begin(), levels.end(), [&](int l) { return l > sky + 30; }));
+    }
+
+    OffscreenFrame frame{world};
+    int sky = 0;
+};
+
+class LaserBeamEdgeTest : public LaserDrawing, public ::testing::WithParamInterface<float> {};
+
+// A stair-stepped edge shows as jumps across the beam and as light that comes and goes along a
+// line beside it; a smooth one ramps down through many levels and stays even along its length.
+TEST_P(LaserBeamEdgeTest, TheBeamFadesSmoothlyIntoTheSkyAtEveryAngle) {
+    frame.Draw();
+    sky = Level(0, 0);
+    EmitAt(GetParam());
+    ASSERT_TRUE(RunUntilTrue([&] { return Deadly(); }, 2));
+    frame.Draw();
+
+    const std::vector<int> across = Profile(1.5f, 0.8f);
+    const int peak = *std::max_element(across.begin(), across.end());
+    EXPECT_GE(peak, 230) << "the core is white-hot";
+    EXPECT_LE(across.front(), sky + 6);
+    EXPECT_LE(across.back(), sky + 6);
+    std::set<int> between;
+    for (size_t i = 1; i < across.size(); ++i) {
+        EXPECT_LE(std::abs(across[i] - across[i - 1]), 64) << "a hard step " << i << " px in";
+        if (across[i] > sky + 10 && across[i] < peak - 10) between.insert(across[i]);
+    }
+    EXPECT_GE(between.size(), 8u) << "too few levels between the core and the sky";
+
+    // Along a line in the soft edge, at sub-pixel steps over eight units of beam.
+    for (const float side : {-0.4f, 0.4f}) {
+        SCOPED_TRACE(side);
+        int low = 255, high = 0;
+        for (float a = -4; a <= 4; a += 0.053f) {
+            low = std::min(low, Level(a, side));
+            high = std::max(high, Level(a, side));
+        }
+        EXPECT_GT(low, sky + 10) << "the line lies in the glow";
+        EXPECT_LE(high - low, 20) << "the edge steps";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, LaserBeamEdgeTest,
+                         ::testing::Values(0.0f, 17.0f, 45.0f, -63.0f, 90.0f, 128.0f),
+                         [](const auto& info) {
+                             return "Deg" + std::to_string(static_cast<int>(std::abs(info.param))) +
+                                    (info.param < 0 ? "Left" : "");
+                         });
+
+// Read at a glance: much wider and brighter just before the shot than early in the charge, and
+// throbbing.
+TEST_F(LaserDrawing, TheWarningBrightensWidensAndPulsesTowardTheShot) {
+    frame.Draw();
+    sky = Level(0, 0);
+    const double chargeEnd = EmitAt(30) + laser->timeScale;
+    RunFor(0.25, kDt);
+    frame.Draw();
+    const int earlyWidth = LitWidth(2);
+    EXPECT_GT(earlyWidth, 0) << "the warning shows from the start";
+
+    std::vector<int> cores;
+    RunUntil(chargeEnd - 0.4, kDt);
+    while (Now() < chargeEnd - 1.5 * kDt) {
+        world.RunFrame(kDt);
+        frame.Draw();
+        const std::vector<int> core = Profile(2, 0.06f);
+        cores.push_back(*std::max_element(core.begin(), core.end()));
+    }
+    EXPECT_GE(*std::max_element(cores.begin(), cores.end()), 220) << "bright";
+    EXPECT_GE(*std::max_element(cores.begin(), cores.end()) -
+                  *std::min_element(cores.begin(), cores.end()),
+              40)
+        << "pulsing";
+    const int lateWidth = LitWidth(2);
+    EXPECT_GE(lateWidth, 20) << "wide enough to see at a glance";
+    EXPECT_GE(lateWidth, 2 * earlyWidth) << "growing toward the shot";
 }
 
 }  // namespace
