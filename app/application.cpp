@@ -106,7 +106,7 @@ struct Application::Impl {
     Input* input = nullptr;
     RenderSystem* render = nullptr;
     ScriptPlayer script;
-    CaptureSchedule captures{{}, {}};
+    std::unique_ptr<CaptureSchedule> captures;
     bool sdlReady = false;
     bool inBackground = false;
     bool firstFrameReported = false;
@@ -140,6 +140,7 @@ Application::Application(LaunchOptions options) : m_Impl(std::make_unique<Impl>(
 
 Application::~Application() {
     if (m_Impl->world) m_Impl->world.reset();
+    m_Impl->captures.reset();  // its files are written before SDL_image goes
     m_Impl->target.reset();
     m_Impl->audio.reset();
     if (m_Impl->sdlReady) {
@@ -169,8 +170,9 @@ int Application::Run() {
     }
     Log::Info("Quitting");
     m.world->Quit();
+    m.captures->Finish();
     // A QA script must be able to tell that the pictures it asked for are missing.
-    if (const int failed = m.captures.Failures()) {
+    if (const int failed = m.captures->Failures()) {
         Log::Error(std::to_string(failed) +
                    (failed == 1 ? " screenshot or UI dump was" : " screenshots or UI dumps were") +
                    " not written");
@@ -202,7 +204,7 @@ std::optional<int> Application::Impl::StartUp() {
     }
     // A scripted run without its script would test the wrong thing, like a bad flag.
     if (!LoadScript() && options.headless) return 2;
-    captures = CaptureSchedule(options.screenshots, options.dumps);
+    captures = std::make_unique<CaptureSchedule>(options.screenshots, options.dumps);
     return std::nullopt;
 }
 
@@ -423,7 +425,7 @@ void Application::Impl::RunFrame(double dt) {
     if (fixedClock) {
         fixedClock->Set(fixedClockStart + static_cast<int64_t>(now * WallClock::TicksPerSecond));
     }
-    captures.TakeDue(now, *world, render, target.get(), options.width, options.height);
+    captures->TakeDue(now, *world, render, target.get(), options.width, options.height);
 }
 
 void Application::Impl::HandleEvent(const SDL_Event& e) {

@@ -66,20 +66,34 @@ void RenderTarget::Present() {
 }
 
 bool RenderTarget::SavePNG(const std::filesystem::path& file) const {
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    const int w = PixelWidth();
-    const int h = PixelHeight();
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> shot(
-        SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888), &SDL_FreeSurface);
-    if (!shot) {
-        Log::Error(std::string("Screenshot failed: ") + SDL_GetError());
+    const FramePixels frame = ReadFrame();
+    if (!frame) {
+        Log::Error("Screenshot " + file.string() + " not written: the frame could not be read (" +
+                   SDL_GetError() + ")");
         return false;
     }
+    return WritePNG(*frame, file);
+}
+
+FramePixels RenderTarget::ReadFrame() const {
+    const int w = PixelWidth();
+    const int h = PixelHeight();
+    // Without the alpha channel a quarter less to compress, and a viewer never shows the frame
+    // see-through where the software renderer left its alpha below opaque.
+    FramePixels frame(SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24));
+    if (!frame) return nullptr;
     SDL_RenderFlush(m_Renderer);
-    if (SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
-                             shot->pitch) != 0 ||
-        IMG_SavePNG(shot.get(), file.string().c_str()) != 0) {
+    if (SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_RGB24, frame->pixels,
+                             frame->pitch) != 0) {
+        return nullptr;
+    }
+    return frame;
+}
+
+bool RenderTarget::WritePNG(SDL_Surface& frame, const std::filesystem::path& file) {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (IMG_SavePNG(&frame, file.string().c_str()) != 0) {
         Log::Error("Screenshot " + file.string() + " not written: " + SDL_GetError());
         return false;
     }

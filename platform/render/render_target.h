@@ -8,6 +8,13 @@
 
 namespace platform {
 
+/// Frees an SDL surface; for std::unique_ptr.
+struct SurfaceFree {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+/// A copy of a drawn frame's pixels.
+using FramePixels = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
 /// Where frames are drawn: a real window, or in headless runs an offscreen surface that draws the
 /// same pixels with SDL's software renderer.
 class RenderTarget {
@@ -45,6 +52,12 @@ public:
     void Present();
     /// Writes the last drawn frame as a PNG file; false and a log line on failure.
     bool SavePNG(const std::filesystem::path& file) const;
+    /// A copy of the last drawn frame, red, green and blue (a frame is opaque); null when it
+    /// cannot be read (SDL_GetError tells why). Main thread.
+    FramePixels ReadFrame() const;
+    /// Writes `frame` as a PNG file, making missing parent folders; false and a log line on
+    /// failure. Any thread, one frame at a time.
+    static bool WritePNG(SDL_Surface& frame, const std::filesystem::path& file);
 
     /// An empty target; use Create.
     RenderTarget() = default;
