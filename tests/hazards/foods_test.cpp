@@ -17,6 +17,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_renderer.h"
 #include "run/game_play.h"
+#include "tests/hazards/offscreen_frame.h"
 #include "tests/hazards/pickup_fixture.h"
 
 namespace {
@@ -203,6 +204,39 @@ TEST_F(FoodsTest, ThePopUpShowsTheGoldOfTheFishEatenAndFadesAsItRises) {
         EXPECT_EQ(world.FindObject("FishPopUp"), nullptr);
     }
     EXPECT_EQ(shown.size(), expected.size());
+}
+
+// Drawn as a phone shows it: dark letters on the yellow capsule, not an empty capsule.
+class FoodsDrawing : public FoodsTest {
+protected:
+    OffscreenFrame frame{world};
+};
+
+TEST_F(FoodsDrawing, ThePopUpsNumberIsDrawnInInkOnTheCapsule) {
+    Start({"Fish_4"});
+    pool->Spawn();
+    RunUntilReleased(1);
+    // Eaten mid-screen, in view.
+    InPlay(0)->GetTransform().SetPosition({0, 0, 0});
+    TriggerArea(Tags::player, {0, 0, 0}, {0.5f, 0.5f});
+    world.RunFrame(kDt);
+    const platform::GameObject* popUp = world.FindObject("FishPopUp");
+    ASSERT_NE(popUp, nullptr);
+    frame.Draw();
+    const platform::Vector2 at = popUp->GetTransform().Position().XY();
+    int ink = 0, yellow = 0;
+    const float pixel = 1 / frame.PixelsPerUnit();
+    // Inside the capsule's outline, which is inked too.
+    for (float dx = -0.4f; dx <= 0.4f; dx += pixel) {
+        for (float dy = -0.18f; dy <= 0.18f; dy += pixel) {
+            const SDL_Color c = frame.At(at + platform::Vector2{dx, dy});
+            // The capsule's navy ink, bluer than the sky around it.
+            ink += c.r < 70 && c.g < 70 && c.b > 45;
+            yellow += c.r > 200 && c.g > 140 && c.b < 120;
+        }
+    }
+    EXPECT_GT(ink, 60) << "no number on the capsule";
+    EXPECT_GT(yellow, 200) << "no capsule";
 }
 
 TEST_F(FoodsTest, AMissedFishPaysNothingAndFallsAgainFromItsColumn) {
