@@ -49,6 +49,7 @@ public:
     int LayerOrder() const override { return layerOrder; }
 
 private:
+    std::vector<float> m_Rows;
     std::vector<SDL_Vertex> m_Vertices;
     std::vector<int> m_Indices;
 };
