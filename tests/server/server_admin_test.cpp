@@ -154,8 +154,12 @@ TEST_P(ServerAdmin, RenameShowsAtOnceOnEveryServerAndACaseClashIsRefused) {
                                           " renamed from \"Tux\" to \"Ice Queen\""));
     EXPECT_TRUE(renamed.err.empty()) << renamed.transcript;
     EXPECT_EQ(Board(), (Names{"Ice Queen:845", "Pingu:0"}));
-    for (const auto& server : m_Servers)
+    for (const auto& server : m_Servers) {
         EXPECT_EQ(Device(*server, 2).Player().value("name", ""), "Ice Queen");
+        const std::string page = HttpClient(server->BaseUrl()).Get("/").body;  // the web board
+        EXPECT_THAT(page, HasSubstr("Ice Queen"));
+        EXPECT_THAT(page, testing::Not(HasSubstr("Tux")));
+    }
 
     const AdminRun clash = Admin({"rename", std::to_string(pinguId), "ICE queen"});
     EXPECT_EQ(clash.exitCode, 1) << clash.transcript;
