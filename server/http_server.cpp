@@ -233,6 +233,7 @@ private:
         apiRequest.contentType = std::string(request[http::field::content_type]);
         apiRequest.body = std::move(request.body());
         apiRequest.remoteAddress = m_Remote;
+        apiRequest.acceptLanguage = std::string(request[http::field::accept_language]);
 
         ApiReply reply;
         try {
@@ -271,6 +272,7 @@ private:
             m_Response->set(http::field::content_type, reply.contentType);
         }
         if (reply.status == 429) m_Response->set(http::field::retry_after, "1");
+        for (const auto& [name, value] : reply.headers) m_Response->set(name, value);
         m_Response->keep_alive(!close);
         m_Response->body() = std::move(reply.body);
         m_Response->prepare_payload();

@@ -202,6 +202,32 @@ TEST(ServerWebPage, LinksOnlyItsOwnFilesEachWithItsType) {
     EXPECT_EQ(server.Http().Send("DELETE", "/board.css", "").status, 405);
 }
 
+TEST(ServerWebPage, ItsGuardsAndTheBrowsersLanguageGoOverTheWire) {
+    WebBoardServer server;
+    const HttpReply vietnamese =
+        server.Http().Send("GET", "/", "", {"Accept-Language: vi-VN,vi;q=0.9,en;q=0.5"});
+    EXPECT_TRUE(Contains(vietnamese.body, R"(<html lang="vi">)"));
+    EXPECT_TRUE(Contains(vietnamese.body, "<h1>Bảng xếp hạng</h1>"));
+    EXPECT_TRUE(Contains(server.Http().Get("/").body, R"(<html lang="en">)"));
+    EXPECT_EQ(vietnamese.Header("vary"), "Accept-Language");
+
+    std::smatch css;
+    ASSERT_TRUE(std::regex_search(vietnamese.body, css, std::regex(R"(/board\.css\?v=[0-9a-f]+)")));
+    const std::vector<std::pair<HttpReply, std::string>> cases = {
+        {vietnamese, "no-cache"},
+        {server.Http().Get(css.str()), "public, max-age=31536000, immutable"},
+    };
+    for (const auto& [reply, caching] : cases) {
+        SCOPED_TRACE(reply.Header("content-type").value_or("no type"));
+        EXPECT_EQ(
+            reply.Header("content-security-policy"),
+            "default-src 'none'; style-src 'self'; script-src 'self'; img-src 'self'; "
+            "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
+        EXPECT_EQ(reply.Header("x-content-type-options"), "nosniff");
+        EXPECT_EQ(reply.Header("cache-control"), caching);
+    }
+}
+
 TEST(ServerWebPage, DistancesReadAsOnTheBoard) {
     const std::vector<std::pair<std::pair<int, char>, std::string>> cases = {
         {{845, ','}, "845 m"},
