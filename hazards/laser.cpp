@@ -82,7 +82,7 @@ void Laser::EmitMe() {
                   [this](float a) {
                       if (laserSpriteRenderer) laserSpriteRenderer->color.a = a;
                   },
-                  0.3f, fade);
+                  ChargedAlpha, fade);
     tweener = &charge;
     charge
         .OnUpdate([this] {

@@ -26,6 +26,8 @@ public:
     platform::BoxCollider2D* boxCollider = nullptr;
     /// Applied to the warning beam at each emission.
     platform::Color color;
+    /// Alpha of the warning beam when the charge is complete.
+    static constexpr float ChargedAlpha = 0.3f;
     /// Scale the laser grows to during the charge.
     platform::Vector3 scaleTo{0.8f, 1.5f, 1.5f};
     /// Seconds of the charge.

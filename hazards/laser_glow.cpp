@@ -24,7 +24,7 @@ void LaserGlow::OnLateUpdate() {
     if (!laser) return;
     const double now = GetWorld().Time().Time();
     const float fade = laser->laserSpriteRenderer ? laser->laserSpriteRenderer->color.a : 0.0f;
-    ShowWarning(std::clamp(fade / FullCharge, 0.0f, 1.0f),
+    ShowWarning(std::clamp(fade / Laser::ChargedAlpha, 0.0f, 1.0f),
                 static_cast<float>(GetWorld().Time().DeltaTime()));
     // The emitter goes out the moment the shot leaves it.
     const bool fired =

@@ -20,8 +20,6 @@ public:
     /// The beam of the shot.
     platform::LineRenderer* beam = nullptr;
 
-    /// Alpha of the charge's fade when the charge is complete.
-    static constexpr float FullCharge = 0.3f;
     /// Seconds the beam takes to die away once it is harmless again.
     static constexpr double FadeSeconds = 0.3;
 
