@@ -271,16 +271,22 @@ void BuildMenuScene(World& world, const OutfitSprites& sprites) {
     // The scene behind the menus: space, a planet, and the penguin on its board. It lives under
     // the manager, so it is kept through the runs and only switched off during them.
     GameObject& environment = world.CreateObject("Environment", &root);
-    // Wide windows see past the menu picture: a nebula repeats behind it.
-    auto& nebula =
-        world.CreateObject("nebula", &environment).AddComponent<platform::SpriteRenderer>();
-    nebula.sprite = "splash_background";
-    nebula.size = Vector2{10.8f * 7, 19.2f};
-    nebula.tiled = true;
-    nebula.tiling = {7, 1};
-    nebula.sortingOrder = -200;
-    nebula.Object().AddComponent<WideScreenFill>();
-    nebula.color = Color{0.55f, 0.55f, 0.7f, 1};  // dimmer, so the menu picture stays the centre
+    // Wide windows see past the menu picture: a nebula continues on both sides of it, every
+    // other copy mirrored so that neighbours meet edge to edge without a seam, and a hair wider
+    // so that no pixel column is left between them. None is drawn behind the picture itself.
+    for (int side = -4; side <= 4; ++side) {
+        if (side == 0) continue;
+        auto& nebula =
+            world.CreateObject("nebula", &environment).AddComponent<platform::SpriteRenderer>();
+        nebula.sprite = "splash_background";
+        nebula.size = Vector2{10.9f, 19.2f};
+        nebula.flipX = side % 2 != 0;
+        nebula.GetTransform().localPosition = {10.8f * static_cast<float>(side), 0, 0};
+        nebula.sortingOrder = -200;
+        nebula.Object().AddComponent<WideScreenFill>();
+        nebula.color =
+            Color{0.55f, 0.55f, 0.7f, 1};  // dimmer, so the menu picture stays the centre
+    }
     auto& sky =
         world.CreateObject("background", &environment).AddComponent<platform::SpriteRenderer>();
     sky.sprite = "menu_background";
