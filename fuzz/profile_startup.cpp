@@ -1,7 +1,8 @@
 // The stored profile through the start-up scene: whatever text is under "skull", the game starts,
-// runs both profile checks and quits; text it could not take whole is kept under the backup key,
-// a profile it could read keeps its progress, and what it writes reads back whole. The menus are
-// left out: building them makes a run ten times slower.
+// shows the splash that follows the profile, runs both profile checks and quits; text it could
+// not take whole is kept under the backup key, a profile it could read keeps its progress, and
+// what it writes reads back whole. The menus are left out: building them makes a run several
+// times slower.
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/scene/world.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/time/wall_clock.h"
+#include "ui/menu_templates.h"
 
 namespace {
 
@@ -53,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         services.clock = &clock;
         services.headless = true;
         services.assets = std::filesystem::path(STARFLOE_SOURCE_DIR) / "assets";
+        RegisterMenuTemplates(world);  // the start-up scene's splash is one of them
         world.RegisterScene(kStartupScene, BuildStartupScene);
         const CurrentWorldScope current{world};
         world.LoadSceneNow(kStartupScene);
