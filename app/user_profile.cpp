@@ -213,7 +213,9 @@ void UserProfile::ShowSaveNotice() {
     DialogWarning* warning = root ? root->GetComponent<DialogWarning>() : nullptr;
     if (!warning) return;  // before the menus; the next frame tries again
     m_NoticeShown = true;
-    warning->ShowContents(GameTexts::Of(GetWorld()).Text("save.failed"));
+    // A store held by another program is never tried again this session; say so, and how to fix it.
+    warning->ShowContents(
+        GameTexts::Of(GetWorld()).Text(m_KeptAway ? "save.locked" : "save.failed"));
     dialogues->DisplayDialogue(DialogueString::warning, 1);
 }
 

@@ -39,9 +39,13 @@ GameObject& BuildQuit(World& world, const GameTexts& texts) {
                                         texts.Get(std::string("dialog.") + DialogueString::quitDlg),
                                         800, 0.55f, panel);
     auto& quit = root.AddComponent<DialogQuitApp>();
-    F::Localized(world, *panel, "txtMessage", texts.Get("quit.message"), 52, F::Cream,
-                 F::At({0.5f, 0.5f}, {0, 60}, {760, 200}))
-        .wrap = true;
+    platform::TextLabel& message =
+        F::Localized(world, *panel, "txtMessage", texts.Get("quit.message"), 52, F::Cream,
+                     F::At({0.5f, 0.5f}, {0, 60}, {760, 200}));
+    message.wrap = true;
+    quit.message = message.Object().GetComponent<ConvertLanguage>();
+    quit.savedText = texts.Get("quit.message");
+    quit.unsavedText = texts.Get("quit.unsaved");
     quit.btnCancel =
         &Captioned(world, *panel, texts, "btnCancel", "btn_secondary", "quit.stay", -190, 340);
     quit.btnOk = &Captioned(world, *panel, texts, "btnOk", "btn_primary", "quit.leave", 190, 340);

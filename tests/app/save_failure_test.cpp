@@ -15,6 +15,8 @@
 #include "shop/item_type.h"
 #include "tests/app/game_fixture.h"
 #include "tests/platform/store_blocker.h"
+#include "ui/convert_language.h"
+#include "ui/dialog_quit_app.h"
 #include "ui/dialog_warning.h"
 #include "ui/dialogue_manager.h"
 #include "ui/dialogue_string.h"
@@ -45,6 +47,20 @@ protected:
     platform::GameObject* Notice() const {
         DialogueManager* dialogues = DialogueManager::Instance();
         return dialogues ? dialogues->GetDialogueTransform(DialogueString::warning) : nullptr;
+    }
+    // What the quit dialogue tells the player about their progress, as it opens now.
+    std::string QuitMessage() {
+        DialogueManager* dialogues = DialogueManager::Instance();
+        EXPECT_NE(dialogues, nullptr);
+        dialogues->DisplayDialogue(DialogueString::quitDlg, 1);
+        world.RunFrame(1.0 / 60);
+        const platform::GameObject* root = dialogues->GetDialogueTransform(DialogueString::quitDlg);
+        const DialogQuitApp* quit = root ? root->GetComponent<DialogQuitApp>() : nullptr;
+        const std::string shown =
+            quit && quit->message && quit->message->contents ? quit->message->contents->Text() : "";
+        dialogues->DisplayDialogue(DialogueString::quitDlg, 0);
+        RunUntil(world.Time().Time() + 1.0);
+        return shown;
     }
     bool NoticeOpen() const {
         DialogueManager* dialogues = DialogueManager::Instance();
@@ -136,6 +152,8 @@ TEST_F(SaveFailureTest, AFailedSaveIsRetriedAtLaterSavePointsAndOnQuitWithOneNot
 
         // The player closes it; later failures do not bring it back.
         Notice()->SetActive(false);
+        // Leaving now would lose what they earned, and the quit dialogue says so.
+        EXPECT_EQ(QuitMessage(), GameTexts::Of(world).Text("quit.unsaved"));
         Profile().GetReward(ItemType::Gold, 4);
         RunUntil(4.0);
         EXPECT_FALSE(NoticeOpen());
@@ -145,6 +163,7 @@ TEST_F(SaveFailureTest, AFailedSaveIsRetriedAtLaterSavePointsAndOnQuitWithOneNot
         Profile().GetReward(ItemType::Gold, 0);
         EXPECT_EQ(StoredGold(), 1008);
         EXPECT_FALSE(Profile().HasUnsavedProgress());
+        EXPECT_EQ(QuitMessage(), GameTexts::Of(world).Text("quit.message"));
     }
     {
         StoreBlocker blocker(File());
@@ -207,7 +226,7 @@ TEST_F(SaveFailureTest, AStoreHeldFromReadingAtStartUpIsNeverWrittenOverAndTheNo
     EXPECT_EQ(Profile().datas.user_Gold, 1000);
     ASSERT_TRUE(NoticeOpen());
     EXPECT_EQ(Notice()->GetComponent<DialogWarning>()->contents->Text(),
-              GameTexts::Of(world).Text("save.failed"));
+              GameTexts::Of(world).Text("save.locked"));
 
     Notice()->SetActive(false);
     blocker.Lift();

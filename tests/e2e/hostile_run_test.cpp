@@ -85,7 +85,7 @@ TEST_F(HostileRun, AStoreHeldByAnotherProgramIsPlayedBesideAndKeepsItsProfile) {
 
     const auto texts = nlohmann::json::parse(
         testsupport::ReadFile(fs::path(STARFLOE_SOURCE_DIR) / "assets/data/texts.json"));
-    const std::string notice = texts["save.failed"]["en"];
+    const std::string notice = texts["save.locked"]["en"];
     const auto shown = nlohmann::json::parse(testsupport::ReadFile(dump));
     EXPECT_EQ(shown["scene"], 1);
     size_t notices = 0;
