@@ -1,5 +1,7 @@
 #include "app/capture_schedule.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -64,6 +66,11 @@ private:
     };
 
     void Run() {
+        Write();
+        // SDL keeps a thread's error text until told; this thread is not one of SDL's own.
+        SDL_TLSCleanup();
+    }
+    void Write() {
         std::unique_lock lock(m_Mutex);
         for (;;) {
             m_Changed.wait(lock, [this] { return m_Stopping || !m_Waiting.empty(); });
