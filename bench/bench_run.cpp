@@ -8,28 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "app/current_world.h"
-#include "app/game_scenes.h"
-#include "hazards/foods.h"
-#include "hazards/foods_manager.h"
-#include "hazards/laser_system.h"
-#include "hazards/obstacle.h"
-#include "hazards/obstacles_manager.h"
-#include "hazards/waves_manager.h"
-#include "platform/input/input.h"
-#include "platform/physics/physics_system.h"
-#include "platform/physics/polygon_collider_2d.h"
-#include "platform/render/render_system.h"
-#include "platform/render/render_target.h"
-#include "platform/scene/game_object.h"
-#include "platform/storage/key_value_store.h"
-#include "platform/time/wall_clock.h"
-#include "platform/tween/tween_manager.h"
-#include "run/player.h"
-#include "run/surf.h"
-#include "tests/support/pointer_events.h"
-#include "ui/screens.h"
-#include "ui/uis_manager.h"
+#include "bench/bench_game.h"
 
 // Every heap allocation of the program is counted, so that a frame's can be read off.
 namespace {
@@ -55,85 +34,16 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using benchgame::kFrame;
 
 // The game from start-up to a run in progress, optionally drawing offscreen.
-class RunWorld {
+class RunWorld : public benchgame::Game {
 public:
-    RunWorld(int width, int height, bool draw, bool interpolate = true) {
-        world.Services().store = store.get();
-        world.Services().clock = &clock;
-        world.Services().assets = STARFLOE_BUILD_ASSETS;
-        world.AddSystem(std::make_unique<platform::PhysicsSystem>(world));
-        input = &world.AddSystem(std::make_unique<platform::Input>());
-        if (draw) {
-            platform::RenderTarget::Def def;
-            def.headless = true;
-            def.width = width;
-            def.height = height;
-            target = platform::RenderTarget::Create(def);
-            render = &world.AddSystem(std::make_unique<platform::RenderSystem>(
-                world, platform::RenderSystem::Def{
-                           target->Renderer(), std::string(STARFLOE_BUILD_ASSETS) + "/sprites",
-                           "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"}));
-            render->SetOutputSize(width, height);
-            render->SetInterpolation(interpolate);
-        }
-        RegisterGameScenes(world);
-        world.LoadSceneNow(kStartupScene);
-        Frames(160);  // past both requests for the menus
-        UIsManager::Instance()->DisplayScreen(Screens::gamePlay);
-        while (world.ActiveSceneIndex() != kRunScene) world.RunFrame(kFrame);
-        Frames(60 * 4);  // the penguin has flown in, the waves and fish have begun
+    RunWorld(int width, int height, bool draw, bool interpolate = true)
+        : Game(width, height, draw ? benchgame::Output::Offscreen : benchgame::Output::None,
+               interpolate) {
+        ToRun();
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            input->BeginFrame();
-            world.RunFrame(kFrame);
-        }
-    }
-    // The penguin cannot be hit, so that a benchmark plays on for as long as it likes.
-    void Untouchable() {
-        Player* player = Player::Instance();
-        player->surf->Object().GetComponent<platform::PolygonCollider2D>()->SetEnabled(false);
-    }
-    // 40 obstacles and 10 fish spread over the screen, and the laser charging.
-    void Busy() {
-        WavesManager* waves = WavesManager::Instance();
-        ObstaclesManager* pool = ObstaclesManager::Instance();
-        platform::Random& random = world.GetRandom();
-        const auto& kinds = waves->m_Datalist.front().m_List;
-        while (pool->m_Obstacles.size() < 40) {
-            platform::GameObject* clone =
-                world.Clone(kinds[pool->m_Obstacles.size() % kinds.size()]);
-            auto* obstacle = clone ? clone->GetComponent<Obstacle>() : nullptr;
-            if (!obstacle) break;
-            obstacle->UpdatePos({random.Range(-4.5f, 4.5f), random.Range(-9.0f, 12.0f), 0});
-            pool->Add(obstacle);
-        }
-        FoodsManager* foods = FoodsManager::Instance();
-        while (foods->m_Foods.size() < 10) {
-            if (foods->m_queues.empty()) foods->CreateNewFood();
-            Foods* fish = foods->m_queues.back().Get();
-            foods->m_queues.pop_back();
-            if (!fish) continue;
-            fish->Object().SetActive(true);
-            fish->GetTransform().localPosition = {random.Range(-5.0f, 5.0f),
-                                                  random.Range(-9.0f, 12.0f), 0};
-            fish->defaultPos = fish->GetTransform().localPosition;
-            fish->InitFood();
-        }
-        LaserSystem::Instance()->EmitChildLaser();
-    }
-
-    std::unique_ptr<platform::KeyValueStore> store = platform::KeyValueStore::OpenInMemory();
-    platform::ManualWallClock clock{platform::WallClock::ToTicks({2026, 12, 22, 19, 30, 5, 0})};
-    platform::World world{7};
-    CurrentWorldScope current{world};
-    std::unique_ptr<platform::RenderTarget> target;
-    platform::RenderSystem* render = nullptr;
-    platform::Input* input = nullptr;
 };
 
 // Args: width, height, 1 for a busy screen (0: the run as it starts, for comparison), and 1 to

@@ -142,8 +142,6 @@ void ParticleSystem::Draw(DrawContext& context, const Camera& camera) {
         while (side < largest && side < 512) side *= 2;
         texture = context.sprites->Get(def.sprite, side, side);
         if (!texture) return;
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, 255);
     }
     const Vector2 origin = def.worldSpace ? Vector2{} : GetTransform().Position().XY();
     m_Vertices.clear();
@@ -165,9 +163,8 @@ void ParticleSystem::Draw(DrawContext& context, const Camera& camera) {
         for (int i : {0, 1, 2, 0, 2, 3}) m_Indices.push_back(first + i);
     }
     if (m_Indices.empty()) return;
-    SDL_RenderGeometry(context.renderer, texture, m_Vertices.data(),
-                       static_cast<int>(m_Vertices.size()), m_Indices.data(),
-                       static_cast<int>(m_Indices.size()));
+    context.Geometry(texture, m_Vertices.data(), static_cast<int>(m_Vertices.size()),
+                     m_Indices.data(), static_cast<int>(m_Indices.size()));
 }
 
 }  // namespace platform

@@ -84,18 +84,18 @@ void RenderSystem::DrawNow() {
     if (SDL_GetRendererOutputSize(m_Renderer, &w, &h) == 0 && w > 0 && h > 0) {
         SetOutputSize(w, h);
     }
+    m_Sprites.SetOutputSize(m_Width, m_Height);
+    m_Texts.SetOutputSize(m_Width, m_Height);
     m_Sprites.BeginFrame();
     m_Texts.BeginFrame();
+    DrawContext context{m_Renderer, &m_Sprites, &m_Texts,
+                        m_Width,    m_Height,   static_cast<uint64_t>(m_DrawCount)};
     SDL_RenderSetViewport(m_Renderer, nullptr);
-    SDL_RenderSetClipRect(m_Renderer, nullptr);
+    context.SetClip(nullptr);
     SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
 
     std::vector<Camera*> cameras = m_World.FindComponents<Camera>();
     std::erase_if(cameras, [](Camera* c) { return Going(c->Object()); });
-    const SDL_Color clear =
-        (cameras.empty() ? Color{0, 0, 0, 1} : cameras.front()->backgroundColor).ToSDL();
-    SDL_SetRenderDrawColor(m_Renderer, clear.r, clear.g, clear.b, 255);
-    SDL_RenderClear(m_Renderer);
 
     m_Items.clear();
     for (SpriteRenderer* s : m_World.FindComponents<SpriteRenderer>()) {
@@ -115,26 +115,53 @@ void RenderSystem::DrawNow() {
         if (a.z != b.z) return a.z > b.z;  // farther from the camera is behind
         return a.order < b.order;
     });
-
-    DrawContext context{m_Renderer, &m_Sprites, &m_Texts, m_Width, m_Height};
-    for (Camera* camera : cameras) {
-        camera->SetOutputSize(m_Width, m_Height);
-        for (const Item& item : m_Items) {
-            if (item.sprite) item.sprite->Draw(context, *camera);
-            if (item.particles) item.particles->Draw(context, *camera);
-        }
-    }
+    for (Camera* camera : cameras) camera->SetOutputSize(m_Width, m_Height);
 
     std::vector<ScreenLayer*> layers = m_World.FindComponents<ScreenLayer>();
     std::erase_if(layers, [](ScreenLayer* l) { return Going(l->Object()); });
     std::stable_sort(layers.begin(), layers.end(), [](ScreenLayer* a, ScreenLayer* b) {
         return a->LayerOrder() < b->LayerOrder();
     });
-    for (ScreenLayer* layer : layers) {
-        layer->DrawLayer(context);
+
+    // What an opaque full-screen picture covers is never seen, so it is not drawn: not the
+    // layers under the topmost layer that hides the screen, nor the world, nor the clear.
+    size_t firstLayer = 0;
+    bool layerHides = false;
+    for (size_t i = layers.size(); i-- > 0 && !layerHides;) {
+        if (layers[i]->HidesOutput(context)) {
+            firstLayer = i;
+            layerHides = true;
+        }
+    }
+    size_t firstCamera = 0, firstItem = 0;
+    bool worldHides = false;
+    for (size_t c = cameras.size(); c-- > 0 && !layerHides && !worldHides;) {
+        for (size_t i = m_Items.size(); i-- > 0 && !worldHides;) {
+            if (m_Items[i].sprite && m_Items[i].sprite->HidesOutput(context, *cameras[c])) {
+                firstCamera = c;
+                firstItem = i;
+                worldHides = true;
+            }
+        }
+    }
+    if (!layerHides && !worldHides) {
+        const SDL_Color clear =
+            (cameras.empty() ? Color{0, 0, 0, 1} : cameras.front()->backgroundColor).ToSDL();
+        SDL_SetRenderDrawColor(m_Renderer, clear.r, clear.g, clear.b, 255);
+        SDL_RenderClear(m_Renderer);
+    }
+    for (size_t c = firstCamera; c < cameras.size() && !layerHides; ++c) {
+        for (size_t i = c == firstCamera ? firstItem : 0; i < m_Items.size(); ++i) {
+            const Item& item = m_Items[i];
+            if (item.sprite) item.sprite->Draw(context, *cameras[c]);
+            if (item.particles) item.particles->Draw(context, *cameras[c]);
+        }
+    }
+    for (size_t i = firstLayer; i < layers.size(); ++i) {
+        layers[i]->DrawLayer(context);
         // A layer that clipped or blended differently leaves the next one a clean renderer.
         SDL_RenderSetViewport(m_Renderer, nullptr);
-        SDL_RenderSetClipRect(m_Renderer, nullptr);
+        context.SetClip(nullptr);
         SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
     }
 }

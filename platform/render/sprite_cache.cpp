@@ -74,41 +74,87 @@ void SpriteCache::WarnOnce(std::string_view name, const std::string& problem) {
     }
 }
 
-SDL_Texture* SpriteCache::Get(std::string_view name, int widthPx, int heightPx) {
+SpriteCache::Picture SpriteCache::Find(std::string_view name, int widthPx, int heightPx) {
     Source* source = FindSource(name);
-    if (!source || source->broken || !m_Renderer) return nullptr;
-    const int w = source->svg ? std::clamp(widthPx, 1, MaxSidePx) : 0;
-    const int h = source->svg ? std::clamp(heightPx, 1, MaxSidePx) : 0;
+    if (!source || source->broken || !m_Renderer) return {};
+    // A PNG keeps its own pixels and a plain colour has one: one texture for every size.
+    const bool anySize = !source->svg || source->solid;
+    const int w = anySize ? 0 : std::clamp(widthPx, 1, MaxSidePx);
+    const int h = anySize ? 0 : std::clamp(heightPx, 1, MaxSidePx);
     auto it = m_Textures.find(KeyView{name, w, h});
     if (it == m_Textures.end()) {
-        auto texture = Rasterize(name, *source, w, h);
-        if (!texture) {
+        Raster raster = Rasterize(name, *source, w, h);
+        if (!raster.texture) {
             source->broken = true;
-            return nullptr;
+            return {};
         }
         int tw = 0, th = 0;
-        SDL_QueryTexture(texture.get(), nullptr, nullptr, &tw, &th);
+        SDL_QueryTexture(raster.texture.get(), nullptr, nullptr, &tw, &th);
         Cached cached;
-        cached.texture = std::move(texture);
+        cached.texture = std::move(raster.texture);
+        cached.opaque = raster.opaque;
         cached.bytes = static_cast<size_t>(tw) * static_cast<size_t>(th) * 4;
         m_Bytes += cached.bytes;
-        it = m_Textures.emplace(Key{std::string(name), w, h}, std::move(cached)).first;
+        const bool one = !source->svg || source->solid;
+        it = m_Textures.emplace(Key{std::string(name), one ? 0 : w, one ? 0 : h}, std::move(cached))
+                 .first;
     }
-    it->second.lastFrame = m_Frame;
-    it->second.lastUse = ++m_UseClock;
-    SDL_Texture* texture = it->second.texture.get();
+    Cached& cached = it->second;
+    if (cached.lastFrame != m_Budget.Frame()) m_Budget.Used(cached.bytes);
+    cached.lastFrame = m_Budget.Frame();
+    cached.lastUse = ++m_UseClock;
+    const Picture picture{cached.texture.get(), cached.opaque, source->solid};
     Evict();
-    return texture;
+    return picture;
 }
 
-std::unique_ptr<SDL_Texture, SpriteCache::TextureDeleter> SpriteCache::Rasterize(
-    std::string_view name, Source& source, int width, int height) {
+bool SpriteCache::IsReady(std::string_view name, int widthPx, int heightPx) const {
+    const auto source = m_Sources.find(name);
+    if (source == m_Sources.end()) return false;
+    const bool anySize = !source->second.svg || source->second.solid;
+    const int w = anySize ? 0 : std::clamp(widthPx, 1, MaxSidePx);
+    const int h = anySize ? 0 : std::clamp(heightPx, 1, MaxSidePx);
+    return m_Textures.find(KeyView{name, w, h}) != m_Textures.end();
+}
+
+namespace {
+
+// What a raster's pixels say about it: all opaque, and all one colour.
+struct PixelCheck {
+    bool opaque = true;
+    bool uniform = true;
+    Uint32 first = 0;
+};
+
+PixelCheck CheckPixels(const SDL_Surface& surface) {
+    PixelCheck check;
+    if (surface.w <= 0 || surface.h <= 0) return {false, false, 0};
+    const auto* row = static_cast<const Uint8*>(surface.pixels);
+    check.first = *reinterpret_cast<const Uint32*>(row);
+    for (int y = 0; y < surface.h; ++y, row += surface.pitch) {
+        const auto* pixel = reinterpret_cast<const Uint32*>(row);
+        for (int x = 0; x < surface.w; ++x) {
+            check.opaque = check.opaque && (pixel[x] >> 24) == 0xff;
+            check.uniform = check.uniform && pixel[x] == check.first;
+        }
+        if (!check.opaque && !check.uniform) break;
+    }
+    return check;
+}
+
+// Fewer pixels than this say little about the picture at larger sizes.
+constexpr int MinSolidPixels = 64;
+
+}  // namespace
+
+SpriteCache::Raster SpriteCache::Rasterize(std::string_view name, Source& source, int width,
+                                           int height) {
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(nullptr, &SDL_FreeSurface);
     if (source.svg) {
         // SDL_image leaks what it parsed from a document without a size; such a file is
         // refused here instead (NaturalSize has said why).
         const auto natural = NaturalSize(name);
-        if (!natural) return nullptr;
+        if (!natural) return {};
         // nanosvg keeps the aspect ratio and fits the smaller side; ask for the side that makes
         // the raster cover the whole drawn rectangle, so a stretched sprite is never blurred up.
         const bool byWidth = width / natural->x >= height / natural->y;
@@ -124,30 +170,44 @@ std::unique_ptr<SDL_Texture, SpriteCache::TextureDeleter> SpriteCache::Rasterize
     }
     if (!surface) {
         WarnOnce(name, "(" + source.file.string() + ") not readable: " + SDL_GetError());
-        return nullptr;
+        return {};
     }
     // In the software renderer's own pixel format blending takes SDL's fast path.
     if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
         surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
         if (!surface) {
             WarnOnce(name, std::string("not converted: ") + SDL_GetError());
-            return nullptr;
+            return {};
         }
     }
-    std::unique_ptr<SDL_Texture, TextureDeleter> texture(
-        SDL_CreateTextureFromSurface(m_Renderer, surface.get()));
-    if (!texture) {
-        WarnOnce(name, std::string("has no texture: ") + SDL_GetError());
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
     if (!source.svg && !source.sizeRead) {
         source.sizeRead = true;
         source.naturalSize =
             Vector2{static_cast<float>(surface->w), static_cast<float>(surface->h)};
     }
-    return texture;
+    const PixelCheck check = CheckPixels(*surface);
+    if (source.svg && check.uniform && surface->w * surface->h >= MinSolidPixels) {
+        // A dim or a plain panel: one pixel of its colour stretches to any size.
+        source.solid =
+            SDL_Color{static_cast<Uint8>(check.first >> 16), static_cast<Uint8>(check.first >> 8),
+                      static_cast<Uint8>(check.first), static_cast<Uint8>(check.first >> 24)};
+        surface.reset(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (!surface) {
+            WarnOnce(name, std::string("not made: ") + SDL_GetError());
+            return {};
+        }
+        *static_cast<Uint32*>(surface->pixels) = check.first;
+    }
+    Raster raster;
+    raster.opaque = check.opaque;
+    raster.texture.reset(SDL_CreateTextureFromSurface(m_Renderer, surface.get()));
+    if (!raster.texture) {
+        WarnOnce(name, std::string("has no texture: ") + SDL_GetError());
+        return {};
+    }
+    SDL_SetTextureBlendMode(raster.texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(raster.texture.get(), SDL_ScaleModeLinear);
+    return raster;
 }
 
 std::optional<Vector2> SpriteCache::NaturalSize(std::string_view name) {
@@ -185,12 +245,12 @@ std::vector<std::string> SpriteCache::Names() const {
 }
 
 void SpriteCache::BeginFrame() {
-    ++m_Frame;
+    m_Budget.BeginFrame();
     Evict();
 }
 
 void SpriteCache::Evict() {
-    EvictLeastRecentlyUsed(m_Textures, m_Bytes, m_Budget, m_Frame);
+    EvictLeastRecentlyUsed(m_Textures, m_Bytes, m_Budget.Limit(), m_Budget.Frame());
 }
 
 void SpriteCache::Clear() {

@@ -42,15 +42,14 @@ std::vector<TileRun> TileRuns(float offset, float repeats) {
     return runs;
 }
 
-void DrawUprightPieces(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Color tint, Vector3 screen,
-                       float widthPx, float heightPx, const std::vector<TileRun>& across,
-                       const std::vector<TileRun>& up, bool mirrorX, bool mirrorY) {
+void DrawUprightPieces(DrawContext& context, SDL_Texture* texture, bool opaque, SDL_Color tint,
+                       Vector3 screen, float widthPx, float heightPx,
+                       const std::vector<TileRun>& across, const std::vector<TileRun>& up,
+                       bool mirrorX, bool mirrorY) {
     // Upright pieces are plain scaled copies, which a software renderer draws far faster than
     // textured triangles (the scrolling space covers the whole screen every frame).
     int texW = 0, texH = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH);
-    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(texture, tint.a);
     const float left = screen.x - widthPx / 2;
     const float bottom = screen.y + heightPx / 2;
     for (const TileRun& x : across) {
@@ -75,14 +74,9 @@ void DrawUprightPieces(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Color t
             const float y1 = std::round(bottom - v0 * heightPx);
             if (x1 <= x0 || y1 <= y0) continue;
             const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-            if (!mirrorX && !mirrorY) {
-                SDL_RenderCopyF(renderer, texture, &src, &dst);
-            } else {
-                const int flip =
-                    (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
-                SDL_RenderCopyExF(renderer, texture, &src, &dst, 0, nullptr,
-                                  static_cast<SDL_RendererFlip>(flip));
-            }
+            const int flip =
+                (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
+            context.Copy(texture, &src, dst, tint, opaque, static_cast<SDL_RendererFlip>(flip));
         }
     }
 }
@@ -163,73 +157,133 @@ SpriteRenderer::Bounds SpriteRenderer::GetBounds(SpriteCache* sprites) const {
     return bounds;
 }
 
-void SpriteRenderer::Draw(DrawContext& context, const Camera& camera) {
-    if (!enabled || sprite.empty() || !context.sprites || !context.renderer) return;
+std::optional<SpriteRenderer::Placement> SpriteRenderer::Place(const DrawContext& context,
+                                                               const Camera& camera) const {
+    if (!enabled || sprite.empty() || !context.sprites || !context.renderer) return std::nullopt;
     const auto drawn = WorldSize(context.sprites);
-    if (!drawn) return;
+    if (!drawn) return std::nullopt;
+    Placement at;
     const float ppu = camera.PixelsPerUnit();
-    const float widthPx = drawn->x * ppu;
-    const float heightPx = drawn->y * ppu;
-    if (widthPx < 0.5f || heightPx < 0.5f || color.a <= 0) return;
+    at.widthPx = drawn->x * ppu;
+    at.heightPx = drawn->y * ppu;
+    if (at.widthPx < 0.5f || at.heightPx < 0.5f || color.a <= 0) return std::nullopt;
 
-    const Vector3 screen = camera.WorldToScreenPoint(DrawnPosition());
+    at.screen = camera.WorldToScreenPoint(DrawnPosition());
+    at.angle = GetTransform().RotationZ();
     // How far the sprite reaches from its centre: its half size when upright, else the half
     // diagonal. Pieces beside the screen (the space's side copies) are not drawn at all.
-    const bool upright = GetTransform().RotationZ() == 0;
-    const float diagonal = 0.5f * std::sqrt(widthPx * widthPx + heightPx * heightPx);
-    const float reachX = upright ? widthPx / 2 : diagonal;
-    const float reachY = upright ? heightPx / 2 : diagonal;
+    const bool upright = at.angle == 0;
+    const float diagonal = 0.5f * std::sqrt(at.widthPx * at.widthPx + at.heightPx * at.heightPx);
+    const float reachX = upright ? at.widthPx / 2 : diagonal;
+    const float reachY = upright ? at.heightPx / 2 : diagonal;
     // Less than half a pixel on screen is nothing to draw (rounding puts a neighbour there).
     constexpr float kHalfPixel = 0.5f;
-    if (screen.x + reachX <= kHalfPixel || screen.y + reachY <= kHalfPixel ||
-        screen.x - reachX >= context.width - kHalfPixel ||
-        screen.y - reachY >= context.height - kHalfPixel) {
-        return;  // wholly off screen
+    if (at.screen.x + reachX <= kHalfPixel || at.screen.y + reachY <= kHalfPixel ||
+        at.screen.x - reachX >= context.width - kHalfPixel ||
+        at.screen.y - reachY >= context.height - kHalfPixel) {
+        return std::nullopt;  // wholly off screen
     }
 
     const Vector3 scale = GetTransform().LossyScale();
-    const bool mirrorX = flipX != (scale.x < 0);
-    const bool mirrorY = flipY != (scale.y < 0);
-    const float angle = GetTransform().RotationZ();
-
-    if (tiled) {
-        const float repeatX = std::clamp(std::abs(tiling.x), 1e-3f, MaxTiling);
-        const float repeatY = std::clamp(std::abs(tiling.y), 1e-3f, MaxTiling);
-        SDL_Texture* texture =
-            context.sprites->Get(sprite, static_cast<int>(std::lround(widthPx / repeatX)),
-                                 static_cast<int>(std::lround(heightPx / repeatY)));
-        if (texture) {
-            DrawTiled(context.renderer, texture, screen, widthPx, heightPx, angle, mirrorX, mirrorY,
-                      DrawnTextureOffset());
-        }
-        return;
-    }
-
-    SDL_Texture* texture = context.sprites->Get(sprite, static_cast<int>(std::lround(widthPx)),
-                                                static_cast<int>(std::lround(heightPx)));
-    if (!texture) return;
-    const SDL_Color tint = color.ToSDL();
-    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(texture, tint.a);
-    const SDL_FRect dst{screen.x - widthPx / 2, screen.y - heightPx / 2, widthPx, heightPx};
-    const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
+    at.mirrorX = flipX != (scale.x < 0);
+    at.mirrorY = flipY != (scale.y < 0);
     // A turn about y shows as the picture seen at that angle: narrower by its cosine, and the
     // back side (mirrored) past a quarter turn. The texture keeps its upright size.
     const float turnY = GetTransform().RotationY();
-    const float across = turnY == 0 ? 1 : std::cos(turnY * std::numbers::pi_v<float> / 180);
-    if (angle == 0 && flip == 0 && across == 1) {
-        SDL_RenderCopyF(context.renderer, texture, nullptr, &dst);
+    at.across = turnY == 0 ? 1 : std::cos(turnY * std::numbers::pi_v<float> / 180);
+    if (tiled) {
+        const float repeatX = std::clamp(std::abs(tiling.x), 1e-3f, MaxTiling);
+        const float repeatY = std::clamp(std::abs(tiling.y), 1e-3f, MaxTiling);
+        at.rasterW = static_cast<int>(std::lround(at.widthPx / repeatX));
+        at.rasterH = static_cast<int>(std::lround(at.heightPx / repeatY));
+    } else {
+        at.rasterW = static_cast<int>(std::lround(at.widthPx));
+        at.rasterH = static_cast<int>(std::lround(at.heightPx));
+    }
+    return at;
+}
+
+namespace {
+
+// A sprite whose drawn size has stood this many frames is rasterized at that size exactly.
+constexpr int kSettledFrames = 30;
+
+// The next size up on a ladder of eighths of an octave (about 9 % apart), where a growing or
+// pulsing sprite finds rasters already made instead of making one a frame.
+int Rung(int px) {
+    const double rung = std::ceil(std::log2(std::max(px, 1)) * 8) / 8;
+    return std::max(px, static_cast<int>(std::ceil(std::exp2(rung) - 1e-3)));
+}
+
+}  // namespace
+
+std::pair<int, int> SpriteRenderer::RasterSize(const SpriteCache& sprites,
+                                               const Placement& at) const {
+    if (m_DrawnW == 0 || m_SteadyFrames >= kSettledFrames ||
+        sprites.IsReady(sprite, at.rasterW, at.rasterH)) {
+        return {at.rasterW, at.rasterH};
+    }
+    return {Rung(at.rasterW), Rung(at.rasterH)};
+}
+
+void SpriteRenderer::NoteDrawnSize(const Placement& at) {
+    if (at.rasterW == m_DrawnW && at.rasterH == m_DrawnH) {
+        m_SteadyFrames = std::min(m_SteadyFrames + 1, kSettledFrames);
+        return;
+    }
+    // The first size drawn is taken as it is; a size that changes is animating.
+    m_SteadyFrames = m_DrawnW == 0 ? kSettledFrames : 0;
+    m_DrawnW = at.rasterW;
+    m_DrawnH = at.rasterH;
+}
+
+bool SpriteRenderer::HidesOutput(DrawContext& context, const Camera& camera) const {
+    // The cheap refusals first: most sprites are small, turned or see-through.
+    if (color.ToSDL().a != 255 || GetTransform().RotationZ() != 0) return false;
+    const auto at = Place(context, camera);
+    if (!at || at->across != 1) return false;
+    SDL_FRect dst{at->screen.x - at->widthPx / 2, at->screen.y - at->heightPx / 2, at->widthPx,
+                  at->heightPx};
+    if (tiled) {
+        // The pieces' edges land on whole pixels.
+        const float x0 = std::round(dst.x), y0 = std::round(dst.y);
+        dst = {x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
+    }
+    if (!context.CoversOutput(dst)) return false;
+    const auto [w, h] = RasterSize(*context.sprites, *at);
+    return context.sprites->Find(sprite, w, h).opaque;
+}
+
+void SpriteRenderer::Draw(DrawContext& context, const Camera& camera) {
+    const auto at = Place(context, camera);
+    if (!at) return;
+    NoteDrawnSize(*at);
+    const auto [rasterW, rasterH] = RasterSize(*context.sprites, *at);
+    const SpriteCache::Picture picture = context.sprites->Find(sprite, rasterW, rasterH);
+    SDL_Texture* texture = picture.texture;
+    if (!texture) return;
+    if (tiled) {
+        DrawTiled(context, picture, *at, DrawnTextureOffset());
+        return;
+    }
+    const float widthPx = at->widthPx, heightPx = at->heightPx;
+    const Vector3 screen = at->screen;
+    const SDL_Color tint = color.ToSDL();
+    const SDL_FRect dst{screen.x - widthPx / 2, screen.y - heightPx / 2, widthPx, heightPx};
+    const bool mirrorX = at->mirrorX, mirrorY = at->mirrorY;
+    if (at->angle == 0 && !mirrorX && !mirrorY && at->across == 1) {
+        context.Copy(texture, nullptr, dst, tint, picture.opaque);
         return;
     }
     // Turned or mirrored: two textured triangles. A software renderer would otherwise build a
     // turned copy of the whole picture every frame, even of the parts off screen (a laser beam
     // crossing the screen cost 8 ms a frame that way).
-    const float radians = angle * std::numbers::pi_v<float> / 180;
+    const float radians = at->angle * std::numbers::pi_v<float> / 180;
     const float cosA = std::cos(radians);
     const float sinA = std::sin(radians);
     m_Vertices.clear();
     for (const auto& [u, v] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}}) {
-        const float lx = (u - 0.5f) * widthPx * across * (mirrorX ? -1.0f : 1.0f);
+        const float lx = (u - 0.5f) * widthPx * at->across * (mirrorX ? -1.0f : 1.0f);
         const float ly = (v - 0.5f) * heightPx * (mirrorY ? -1.0f : 1.0f);
         SDL_Vertex vertex;
         vertex.position = {screen.x + lx * cosA - ly * sinA, screen.y - (lx * sinA + ly * cosA)};
@@ -238,24 +292,24 @@ void SpriteRenderer::Draw(DrawContext& context, const Camera& camera) {
         m_Vertices.push_back(vertex);
     }
     static constexpr int kQuad[] = {0, 1, 2, 0, 2, 3};
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-    SDL_RenderGeometry(context.renderer, texture, m_Vertices.data(), 4, kQuad, 6);
+    context.Geometry(texture, m_Vertices.data(), 4, kQuad, 6);
 }
 
-void SpriteRenderer::DrawTiled(SDL_Renderer* renderer, SDL_Texture* texture, Vector3 screen,
-                               float widthPx, float heightPx, float angleDeg, bool mirrorX,
-                               bool mirrorY, Vector2 offset) {
+void SpriteRenderer::DrawTiled(DrawContext& context, const SpriteCache::Picture& picture,
+                               const Placement& at, Vector2 offset) {
     // SDL has no repeating textures: cut the sprite where the texture wraps and draw each piece
     // with its own part of the texture.
     const auto across = TileRuns(offset.x, std::clamp(std::abs(tiling.x), 1e-3f, MaxTiling));
     const auto up = TileRuns(offset.y, std::clamp(std::abs(tiling.y), 1e-3f, MaxTiling));
-    if (angleDeg == 0) {
-        DrawUprightPieces(renderer, texture, color.ToSDL(), screen, widthPx, heightPx, across, up,
-                          mirrorX, mirrorY);
+    const Vector3 screen = at.screen;
+    const float widthPx = at.widthPx, heightPx = at.heightPx;
+    const bool mirrorX = at.mirrorX, mirrorY = at.mirrorY;
+    if (at.angle == 0) {
+        DrawUprightPieces(context, picture.texture, picture.opaque, color.ToSDL(), screen, widthPx,
+                          heightPx, across, up, mirrorX, mirrorY);
         return;
     }
-    const float radians = angleDeg * std::numbers::pi_v<float> / 180;
+    const float radians = at.angle * std::numbers::pi_v<float> / 180;
     const float cosA = std::cos(radians);
     const float sinA = std::sin(radians);
     const SDL_Color tint = color.ToSDL();
@@ -280,10 +334,8 @@ void SpriteRenderer::DrawTiled(SDL_Renderer* renderer, SDL_Texture* texture, Vec
             for (int i : {0, 1, 2, 0, 2, 3}) m_Indices.push_back(first + i);
         }
     }
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-    SDL_RenderGeometry(renderer, texture, m_Vertices.data(), static_cast<int>(m_Vertices.size()),
-                       m_Indices.data(), static_cast<int>(m_Indices.size()));
+    context.Geometry(picture.texture, m_Vertices.data(), static_cast<int>(m_Vertices.size()),
+                     m_Indices.data(), static_cast<int>(m_Indices.size()));
 }
 
 }  // namespace platform

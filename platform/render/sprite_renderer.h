@@ -5,16 +5,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/color.h"
+#include "platform/render/sprite_cache.h"
 #include "platform/scene/component.h"
 #include "platform/scene/vector3.h"
 
 namespace platform {
 
 class Camera;
-class SpriteCache;
 struct DrawContext;
 
 /// Draws a sprite centred on its transform: world position, rotation about z and lossy scale
@@ -62,6 +63,9 @@ public:
 
     /// Draws the sprite as `camera` sees it; called by the render system while it draws.
     void Draw(DrawContext& context, const Camera& camera);
+    /// True when the sprite, drawn now as `camera` sees it, hides every pixel of the output: an
+    /// opaque picture in full alpha, upright, over the whole screen.
+    bool HidesOutput(DrawContext& context, const Camera& camera) const;
     /// Order among renderers of equal sortingOrder and z; given when created.
     uint64_t CreationOrder() const { return m_CreationOrder; }
     /// World position as drawn this frame: what only the physics steps move is drawn between
@@ -76,8 +80,24 @@ protected:
 private:
     friend class RenderSystem;
 
-    void DrawTiled(SDL_Renderer* renderer, SDL_Texture* texture, Vector3 screen, float widthPx,
-                   float heightPx, float angleDeg, bool mirrorX, bool mirrorY, Vector2 offset);
+    // Where and how the sprite lands on the screen this frame.
+    struct Placement {
+        Vector3 screen;
+        float widthPx = 0, heightPx = 0;
+        float angle = 0;
+        float across = 1;
+        bool mirrorX = false, mirrorY = false;
+        // The size of the texture it is drawn from (one tile of a tiled sprite).
+        int rasterW = 0, rasterH = 0;
+    };
+    std::optional<Placement> Place(const DrawContext& context, const Camera& camera) const;
+    // The raster to draw from: the drawn size once it has settled or when it is made already;
+    // while it changes (a scale tween), a size a little above it from a fixed ladder, so that the
+    // animation makes a few rasters once and not one a frame.
+    std::pair<int, int> RasterSize(const SpriteCache& sprites, const Placement& at) const;
+    void NoteDrawnSize(const Placement& at);
+    void DrawTiled(DrawContext& context, const SpriteCache::Picture& picture, const Placement& at,
+                   Vector2 offset);
     // Called by the render system around each physics step.
     void BeginStep();
     void EndStep();
@@ -88,6 +108,8 @@ private:
     Vector2 m_OffsetFrom, m_OffsetTo;
     bool m_InStep = false;
     bool m_Stepped = false;
+    int m_DrawnW = 0, m_DrawnH = 0;
+    int m_SteadyFrames = 0;
     std::vector<SDL_Vertex> m_Vertices;
     std::vector<int> m_Indices;
 };

@@ -102,7 +102,8 @@ TextCache::Entry TextCache::Get(const std::string& text, int pixelSize, Color co
                           std::move(cached))
                  .first;
     }
-    it->second.lastFrame = m_Frame;
+    if (it->second.lastFrame != m_Budget.Frame()) m_Budget.Used(it->second.bytes);
+    it->second.lastFrame = m_Budget.Frame();
     it->second.lastUse = ++m_UseClock;
     const Entry entry{it->second.texture.get(), it->second.width, it->second.height};
     Evict();
@@ -115,12 +116,12 @@ int TextCache::LineHeight(int pixelSize, bool bold) {
 }
 
 void TextCache::BeginFrame() {
-    ++m_Frame;
+    m_Budget.BeginFrame();
     Evict();
 }
 
 void TextCache::Evict() {
-    EvictLeastRecentlyUsed(m_Labels, m_Bytes, m_Budget, m_Frame, MaxLabels);
+    EvictLeastRecentlyUsed(m_Labels, m_Bytes, m_Budget.Limit(), m_Budget.Frame(), MaxLabels);
 }
 
 void TextCache::Clear() {

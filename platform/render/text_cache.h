@@ -12,17 +12,20 @@
 #include <tuple>
 
 #include "platform/render/color.h"
+#include "platform/render/texture_budget.h"
 
 namespace platform {
 
 /// Text labels rendered once per (text, font, pixel size, colour, wrap width, alignment) and kept
-/// while they are used; past the byte budget the least recently used go. UTF-8 with every script
+/// while they are used; past the budget (a screen at the output size, and at least the last
+/// frame's labels) the least recently used go. UTF-8 with every script
 /// the fonts cover (English, Vietnamese). A font that cannot be opened logs one line and its
 /// labels come back empty.
 class TextCache {
 public:
-    /// Labels beyond this many bytes of texture are evicted, least recently used first.
-    static constexpr size_t DefaultBudgetBytes = 32u << 20;
+    /// Screens' worth of label pixels kept beyond what a frame draws: a counter changing every
+    /// frame leaves its old texts behind, and they need not outlive a few seconds.
+    static constexpr double BudgetScreens = 1;
 
     /// A rendered label. The texture is owned by the cache and valid until the next BeginFrame;
     /// width and height are its size in pixels. All empty when there is nothing to draw.
@@ -51,6 +54,8 @@ public:
     int RenderCount() const { return m_RenderCount; }
     /// Bytes of texture memory held now.
     size_t TextureBytes() const { return m_Bytes; }
+    /// Sizes the budget for the output in pixels; the render system calls it as it draws.
+    void SetOutputSize(int width, int height) { m_Budget.SetOutputSize(width, height); }
 
     /// Marks a new frame of drawing: labels handed out before it may now be evicted.
     void BeginFrame();
@@ -110,9 +115,8 @@ private:
     std::map<std::pair<int, bool>, std::unique_ptr<TTF_Font, FontCloser>> m_Fonts;
     std::map<Key, Cached, KeyLess> m_Labels;
     bool m_WarnedFont[2] = {false, false};
-    size_t m_Budget = DefaultBudgetBytes;
+    TextureBudget m_Budget{BudgetScreens, static_cast<size_t>(BudgetScreens * 540 * 960 * 4)};
     size_t m_Bytes = 0;
-    uint64_t m_Frame = 1;
     uint64_t m_UseClock = 0;
     int m_RenderCount = 0;
 };

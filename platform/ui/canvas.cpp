@@ -94,9 +94,32 @@ void Canvas::Collect(const GameObject& object, std::optional<UIRect> clip,
     }
 }
 
-void Canvas::DrawLayer(DrawContext& context) {
+void Canvas::Prepare(DrawContext& context) {
     if (context.width > 0 && context.height > 0) SetScreenSize(context.width, context.height);
-    for (const CanvasItem& item : Items()) {
+    m_PreparedFrame = context.frame;
+    m_Items.clear();
+    if (Object().ActiveInHierarchy()) Collect(Object(), std::nullopt, m_Items);
+    m_FirstShown = 0;
+    m_Hides = false;
+    // What an opaque full-screen picture covers is never seen: it is not drawn.
+    for (size_t i = m_Items.size(); i-- > 0;) {
+        if (!m_Items[i].clip && m_Items[i].graphic->HidesOutput(context)) {
+            m_FirstShown = i;
+            m_Hides = true;
+            return;
+        }
+    }
+}
+
+bool Canvas::HidesOutput(DrawContext& context) {
+    Prepare(context);
+    return m_Hides;
+}
+
+void Canvas::DrawLayer(DrawContext& context) {
+    if (m_PreparedFrame != context.frame || context.frame == 0) Prepare(context);
+    for (size_t i = m_FirstShown; i < m_Items.size(); ++i) {
+        const CanvasItem& item = m_Items[i];
         if (item.clip) {
             const UIRect& r = *item.clip;
             if (r.width <= 0 || r.height <= 0) continue;
@@ -104,11 +127,14 @@ void Canvas::DrawLayer(DrawContext& context) {
                       y0 = static_cast<int>(std::floor(r.y));
             const SDL_Rect area{x0, y0, static_cast<int>(std::ceil(r.x + r.width)) - x0,
                                 static_cast<int>(std::ceil(r.y + r.height)) - y0};
-            SDL_RenderSetClipRect(context.renderer, &area);
+            context.SetClip(&area);
         }
         item.graphic->Draw(context);
-        if (item.clip) SDL_RenderSetClipRect(context.renderer, nullptr);
+        if (item.clip) context.SetClip(nullptr);
     }
+    // Nothing of this pass is kept: objects may go before the next one.
+    m_Items.clear();
+    m_PreparedFrame = 0;
 }
 
 }  // namespace platform

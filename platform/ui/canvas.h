@@ -32,8 +32,11 @@ public:
     /// Canvases with a higher order draw on top and take the pointer first.
     int sortingOrder = 0;
 
-    /// Draws the canvas; called by the render system.
+    /// Draws the canvas from its topmost opaque full-screen graphic up; called by the render
+    /// system.
     void DrawLayer(DrawContext& context) override;
+    /// True when one of the graphics hides the whole screen; called by the render system.
+    bool HidesOutput(DrawContext& context) override;
     /// The sorting order.
     int LayerOrder() const override { return sortingOrder; }
 
@@ -65,9 +68,16 @@ private:
     void Collect(const GameObject& object, std::optional<UIRect> clip,
                  std::vector<CanvasItem>& out) const;
     Vector2 Reference() const;
+    // Collects this frame's graphics and finds the topmost that hides all below it.
+    void Prepare(DrawContext& context);
 
     int m_Width = 540;
     int m_Height = 960;
+    // This frame's graphics, from the first one that shows.
+    std::vector<CanvasItem> m_Items;
+    size_t m_FirstShown = 0;
+    bool m_Hides = false;
+    uint64_t m_PreparedFrame = 0;
 };
 
 }  // namespace platform

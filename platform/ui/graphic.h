@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <optional>
+
 #include "platform/render/color.h"
 #include "platform/render/draw_context.h"
 #include "platform/scene/component.h"
@@ -31,12 +33,18 @@ public:
     bool Raycast(Vector2 screenPoint) const;
     /// Draws the graphic; called by its canvas while drawing.
     virtual void Draw(DrawContext& context) = 0;
+    /// True when the graphic, drawn now, hides every pixel of the output (an opaque full-screen
+    /// picture), so that nothing drawn before it needs drawing. Asked by its canvas this frame.
+    virtual bool HidesOutput(DrawContext&) { return false; }
 
 protected:
     /// Draws `texture` (a plain colour when null) over `local`, a rectangle of the object's
-    /// local space, in `tint` times the texture.
+    /// local space, in `tint` times the texture; an `opaque` texture in full alpha is not blended.
     static void DrawQuad(DrawContext& context, const RectTransform& rect, SDL_Texture* texture,
-                         UIRect local, Color tint);
+                         UIRect local, Color tint, bool opaque = false);
+    /// Where `local` lands on the screen in whole pixels when it stays an upright rectangle
+    /// there; empty when it is turned, mirrored or squeezed.
+    static std::optional<SDL_FRect> UprightRect(const RectTransform& rect, UIRect local);
 
 private:
     Color m_Tint = Color::White();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "platform/render/sprite_cache.h"
 #include "platform/ui/graphic.h"
 
 namespace platform {
@@ -22,8 +24,19 @@ public:
 
     /// Draws the image; called by its canvas.
     void Draw(DrawContext& context) override;
+    /// True when the image, drawn now, is opaque over the whole screen.
+    bool HidesOutput(DrawContext& context) override;
 
 private:
+    // What the image draws this frame: the rectangle in local units, the sprite's picture at the
+    // laid-out size (none for a plain rectangle), and the colour.
+    struct Look {
+        UIRect local;
+        SpriteCache::Picture picture;
+        Color color;
+    };
+    std::optional<Look> LookNow(DrawContext& context) const;
+
     std::string m_Override;
 };
 

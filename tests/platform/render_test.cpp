@@ -13,6 +13,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
+#include "platform/time/random.h"
 #include "tests/support/test_files.h"
 
 using namespace platform;
@@ -55,6 +56,9 @@ public:
         SDL_RenderFillRect(context.renderer, nullptr);
     }
     int LayerOrder() const override { return m_Order; }
+    bool HidesOutput(DrawContext&) override { return hides; }
+    /// Says it hides what is under it.
+    bool hides = false;
 
 private:
     SDL_Color m_Color;
@@ -82,6 +86,11 @@ protected:
         dir.Write("white.svg", Square(100, "#ffffff"));
         dir.Write("halves.svg", Halves);
         dir.Write("broken.svg", "this is not an image");
+        // Green with a see-through middle.
+        dir.Write("ring.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                  "<path d='M0 0H100V100H0Z M30 30V70H70V30Z' fill='#00ff00' "
+                  "fill-rule='evenodd'/></svg>");
         render = &world.AddSystem(std::make_unique<RenderSystem>(
             world, RenderSystem::Def{renderer.get(), dir.path, RegularFont, BoldFont}));
         camera = &world.CreateObject("Main Camera").AddComponent<Camera>();
@@ -262,30 +271,54 @@ TEST_F(Drawing, ATiledTextureWrapsItsOffset) {
 }
 
 TEST_F(Drawing, ASpriteIsRasterizedAtItsDrawnSizeAndOnlyAgainWhenThatChanges) {
-    auto& s = AddSprite("white", {0, 0, 0});
+    render->Sprites().SetBudgetBytes(16u << 20);  // room for every raster below
+    auto& s = AddSprite("halves", {0, 0, 0});
     s.GetTransform().localScale = {0.5f, 0.25f, 1};
     for (int i = 0; i < 3; ++i) DrawFrame();
     EXPECT_EQ(render->Sprites().RasterizeCount(), 1);
     int w = 0, h = 0;
-    SDL_QueryTexture(render->Sprites().Get("white", 50, 25), nullptr, nullptr, &w, &h);
+    SDL_QueryTexture(render->Sprites().Get("halves", 50, 25), nullptr, nullptr, &w, &h);
     EXPECT_EQ(w, 50);
     EXPECT_GE(h, 25);  // at another aspect it covers the wider side
 
+    // A new size that stays: drawn from a raster a little larger while it might still be
+    // changing, then from one of its own.
     s.GetTransform().localScale = {1.5f, 1.5f, 1};
     DrawFrame();
-    DrawFrame();
     EXPECT_EQ(render->Sprites().RasterizeCount(), 2);
-    SDL_QueryTexture(render->Sprites().Get("white", 150, 150), nullptr, nullptr, &w, &h);
+    for (int i = 0; i < 40; ++i) DrawFrame();
+    EXPECT_EQ(render->Sprites().RasterizeCount(), 3);
+    EXPECT_TRUE(render->Sprites().IsReady("halves", 150, 150));
+    SDL_QueryTexture(render->Sprites().Get("halves", 150, 150), nullptr, nullptr, &w, &h);
     EXPECT_EQ(w, 150);
     EXPECT_EQ(h, 150);
     s.GetTransform().localScale = {0.5f, 0.25f, 1};  // back to a size still cached
     DrawFrame();
-    EXPECT_EQ(render->Sprites().RasterizeCount(), 2);
+    EXPECT_EQ(render->Sprites().RasterizeCount(), 3);
+
+    // A scale tween makes a handful of rasters the first time and none when it plays again.
+    int first = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int before = render->Sprites().RasterizeCount();
+        for (int i = 0; i <= 60; ++i) {
+            const float k = 0.6f + static_cast<float>(i) / 60;
+            s.GetTransform().localScale = {k, k, 1};
+            DrawFrame();
+        }
+        if (pass == 0) {
+            first = render->Sprites().RasterizeCount() - before;
+        } else {
+            EXPECT_EQ(render->Sprites().RasterizeCount(), before);
+        }
+    }
+    EXPECT_GT(first, 3);
+    EXPECT_LT(first, 20);
 
     // The camera zooming out changes the pixel size too.
-    camera->orthographicSize = 2;
+    const int before = render->Sprites().RasterizeCount();
+    camera->orthographicSize = 4;
     DrawFrame();
-    EXPECT_EQ(render->Sprites().RasterizeCount(), 3);
+    EXPECT_EQ(render->Sprites().RasterizeCount(), before + 1);
 }
 
 TEST_F(Drawing, MissingAndBrokenSpritesLogOnceAndDrawNothing) {
@@ -475,10 +508,11 @@ TEST(SpriteCache, OwnSizesComeFromTheFileAndPngsAreAcceptedToo) {
 TEST(SpriteCache, BeyondItsBudgetTheLeastRecentlyUsedGoButNotThisFramesTextures) {
     const testsupport::QuietLog quiet;
     const testsupport::TempDir dir;
-    dir.Write("a.svg", Square(10, "#ff0000"));
-    dir.Write("b.svg", Square(10, "#00ff00"));
-    dir.Write("c.svg", Square(10, "#0000ff"));
-    dir.Write("wide.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='1000' height='1'/>");
+    // Pictures of two colours: a plain one is kept as a single pixel.
+    for (const char* name : {"a", "b", "c", "wide"}) dir.Write(std::string(name) + ".svg", Halves);
+    dir.Write("wide.svg",
+              "<svg xmlns='http://www.w3.org/2000/svg' width='1000' height='1'>"
+              "<rect width='500' height='1' fill='#ff0000'/></svg>");
     std::unique_ptr<SDL_Surface, SurfaceFree> surface{
         SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888)};
     std::unique_ptr<SDL_Renderer, RendererFree> renderer{SDL_CreateSoftwareRenderer(surface.get())};
@@ -486,15 +520,17 @@ TEST(SpriteCache, BeyondItsBudgetTheLeastRecentlyUsedGoButNotThisFramesTextures)
     const size_t one = 32 * 32 * 4;
     sprites.SetBudgetBytes(2 * one);
 
-    // All three in one frame: over budget, yet each stays valid until the frame is drawn.
+    // All three in one frame: over budget, yet each stays valid until the frame is drawn, and
+    // the next frame keeps what this one drew.
     for (const char* name : {"a", "b", "c"}) ASSERT_NE(sprites.Get(name, 32, 32), nullptr);
     EXPECT_EQ(sprites.TextureBytes(), 3 * one);
     sprites.BeginFrame();
-    EXPECT_EQ(sprites.TextureBytes(), 2 * one);  // "a" went: used least recently
+    EXPECT_EQ(sprites.TextureBytes(), 3 * one);
     sprites.Get("b", 32, 32);
     sprites.Get("c", 32, 32);
-    EXPECT_EQ(sprites.RasterizeCount(), 3);
     sprites.BeginFrame();
+    EXPECT_EQ(sprites.TextureBytes(), 2 * one);  // "a" went: used least recently
+    EXPECT_EQ(sprites.RasterizeCount(), 3);
     sprites.Get("a", 32, 32);
     EXPECT_EQ(sprites.RasterizeCount(), 4);
     sprites.BeginFrame();
@@ -510,4 +546,132 @@ TEST(SpriteCache, BeyondItsBudgetTheLeastRecentlyUsedGoButNotThisFramesTextures)
     EXPECT_EQ(h, 1);
     SDL_QueryTexture(sprites.Get("wide", 100000, 1), nullptr, nullptr, &w, &h);
     EXPECT_EQ(w, 4096);
+}
+
+// A frame whose every pixel an opaque picture covers draws nothing under it: the picture is the
+// same, and what is hidden is not even rasterized.
+TEST_F(Drawing, WhatAnOpaqueFullScreenSpriteHidesIsNotDrawn) {
+    struct Case {
+        const char* what;
+        const char* cover;
+        float alpha;
+        float turn;
+        float size;  // world units; the frame is 2 x 2
+        bool hides;
+        SDL_Color middle;  // what (100, 100) shows: the cover, or the white sprite under it
+    };
+    const Case cases[] = {
+        {"opaque, upright, over all", "halves", 1, 0, 2.2f, true, Blue},
+        {"see-through", "halves", 0.5f, 0, 2.2f, false, SDL_Color{128, 128, 255, 255}},
+        {"turned, though it still covers", "halves", 1, 10, 3, false, Blue},
+        {"with a hole", "ring", 1, 0, 2.2f, false, SDL_Color{255, 255, 255, 255}},
+        {"short of the edges", "halves", 1, 0, 1.9f, false, Blue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        render->Sprites().Clear();
+        auto& below = AddSprite("white", {0.1f, 0, 0});
+        below.size = Vector2{0.4f, 0.4f};
+        auto& cover = AddSprite(c.cover, {0, 0, 0}, Color{1, 1, 1, c.alpha}, 1);
+        cover.size = Vector2{c.size, c.size};
+        cover.GetTransform().localEulerAngles = {0, 0, c.turn};
+        const int before = render->Sprites().RasterizeCount();
+        DrawFrame();
+        EXPECT_EQ(render->Sprites().RasterizeCount() - before, c.hides ? 1 : 2);
+        EXPECT_TRUE(Shows(115, 100, c.middle));
+        if (c.hides) {
+            EXPECT_TRUE(Shows(1, 1, Red));
+            EXPECT_TRUE(Shows(198, 198, Blue));
+        }
+        world.Destroy(below.Object());
+        world.Destroy(cover.Object());
+        world.RunFrame(1.0 / 60);
+    }
+
+    // A layer that hides the screen hides the world too: the world's sprite is not rasterized.
+    render->Sprites().Clear();
+    AddSprite("halves", {0, 0, 0});
+    world.CreateObject("cover").AddComponent<FillLayer>(Green, 1).hides = true;
+    const int before = render->Sprites().RasterizeCount();
+    DrawFrame();
+    EXPECT_EQ(render->Sprites().RasterizeCount(), before);
+    EXPECT_TRUE(Shows(100, 100, Green));
+}
+
+TEST_F(Drawing, AnOpaquePictureReplacesThePixelsAndATranslucentOneBlends) {
+    AddSprite("halves", {0, 0, 0}, Color{0, 0, 1, 1}, -1).size = Vector2{2, 2};  // the backdrop
+    auto& s = AddSprite("halves", {0, 0, 0});
+    struct Case {
+        Color color;
+        SDL_BlendMode blend;
+        SDL_Color left;
+    };
+    for (const Case& c : {Case{Color{1, 1, 1, 1}, SDL_BLENDMODE_NONE, Red},
+                          Case{Color{0, 1, 1, 1}, SDL_BLENDMODE_NONE, Black},
+                          Case{Color{1, 1, 1, 0.5f}, SDL_BLENDMODE_BLEND, {128, 0, 0, 255}}}) {
+        s.color = c.color;
+        DrawFrame();
+        SDL_BlendMode blend = SDL_BLENDMODE_INVALID;
+        SDL_GetTextureBlendMode(render->Sprites().Get("halves", 100, 100), &blend);
+        EXPECT_EQ(blend, c.blend) << c.color.a;
+        EXPECT_TRUE(Shows(70, 100, c.left)) << c.color.a;
+        EXPECT_TRUE(Shows(130, 100, Blue)) << c.color.a;
+    }
+    // Known from its pixels, once: the ring is not opaque, the halves and a plain colour are.
+    SpriteCache& sprites = render->Sprites();
+    EXPECT_FALSE(sprites.Find("ring", 100, 100).opaque);
+    EXPECT_TRUE(sprites.Find("halves", 64, 64).opaque);
+    const SpriteCache::Picture plain = sprites.Find("white", 150, 150);
+    EXPECT_TRUE(plain.opaque);
+    ASSERT_TRUE(plain.solid);
+    EXPECT_EQ(plain.solid->r, 255);
+    int w = 0, h = 0;
+    SDL_QueryTexture(plain.texture, nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w * h, 1);  // one pixel of it stretches to any size
+}
+
+// A steady frame of many sprites rasterizes nothing again at any window size, and the cache
+// stays as large as the frame needs.
+TEST(SpriteCache, ASteadyFrameOf200SpritesIsRasterizedOnlyOnceAtAnyWindowSize) {
+    const testsupport::QuietLog quiet;
+    const testsupport::TempDir dir;
+    for (int i = 0; i < 12; ++i) {
+        dir.Write("shape_" + std::to_string(i) + ".svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='" +
+                      std::to_string(60 + 10 * i) +
+                      "'><circle cx='50' cy='50' r='45' fill='#3af'/></svg>");
+    }
+    for (const auto& [width, height] : {std::pair{540, 960}, {1080, 1920}, {1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        std::unique_ptr<SDL_Surface, SurfaceFree> surface{
+            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)};
+        std::unique_ptr<SDL_Renderer, RendererFree> renderer{
+            SDL_CreateSoftwareRenderer(surface.get())};
+        World world(7);
+        auto& render = world.AddSystem(std::make_unique<RenderSystem>(
+            world, RenderSystem::Def{renderer.get(), dir.path, RegularFont, BoldFont}));
+        world.CreateObject("Main Camera").AddComponent<Camera>();
+        Random random(11);
+        for (int i = 0; i < 200; ++i) {
+            auto& s = world.CreateObject("sprite").AddComponent<SpriteRenderer>();
+            s.sprite = "shape_" + std::to_string(i % 12);
+            // Every one at a size of its own: 200 textures, tens of megabytes at 1080 x 1920.
+            const float grow = static_cast<float>(i) / 100;
+            s.size = Vector2{0.5f + grow, 0.6f + grow / 2};
+            s.GetTransform().localPosition = {random.Range(-2.5f, 2.5f), random.Range(-4.5f, 4.5f),
+                                              0};
+        }
+        render.DrawNow();
+        const int rasterized = render.Sprites().RasterizeCount();
+        EXPECT_EQ(rasterized, 200);
+        render.DrawNow();
+        const size_t held = render.Sprites().TextureBytes();
+        for (int frame = 0; frame < 3; ++frame) render.DrawNow();
+        EXPECT_EQ(render.Sprites().RasterizeCount(), rasterized);
+        EXPECT_EQ(render.Sprites().TextureBytes(), held);
+        EXPECT_LE(held, render.Sprites().Budget().Limit());
+        // The budget follows the window: four screens of pixels beyond what a frame draws.
+        EXPECT_EQ(render.Sprites().Budget().BaseBytes(),
+                  static_cast<size_t>(SpriteCache::BudgetScreens * width * height * 4));
+    }
 }

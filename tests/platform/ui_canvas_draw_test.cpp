@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/render/render_system.h"
+#include "platform/render/sprite_cache.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/outline.h"
@@ -43,6 +44,14 @@ protected:
         dir.Write("wide.svg",
                   "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
                   "<rect width='20' height='10' fill='#00ff00'/></svg>");
+        // Red on the left, blue on the right.
+        dir.Write("halves.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+                  "<rect width='10' height='20' fill='#ff0000'/>"
+                  "<rect x='10' width='10' height='20' fill='#0000ff'/></svg>");
+        dir.Write("dim.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
+                  "<rect width='8' height='8' fill='#000000'/></svg>");
         render = &ui.world.AddSystem(std::make_unique<RenderSystem>(
             ui.world, RenderSystem::Def{renderer.get(), dir.path, RegularFont, BoldFont}));
     }
@@ -98,6 +107,16 @@ protected:
     UIWorld ui{W, H};
     RenderSystem* render = nullptr;
 };
+
+// Counts how often it is drawn, under the canvas.
+class CountingLayer : public ScreenLayer {
+public:
+    void DrawLayer(DrawContext&) override { ++draws; }
+    int LayerOrder() const override { return -1; }
+    int draws = 0;
+};
+
+const Layout FullScreen{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
 
 }  // namespace
 
@@ -194,4 +213,63 @@ TEST_F(CanvasDrawing, AScrollViewShowsItsContentOnlyInsideItself) {
     EXPECT_TRUE(Shows(135, 240 - 48, Red));
     EXPECT_TRUE(Shows(135, 240 - 53, Black));
     EXPECT_TRUE(Shows(135, 240 + 53, Black));
+}
+
+// What an opaque full-screen image covers, in the canvas and under it, is not drawn at all; the
+// frame looks the same.
+TEST_F(CanvasDrawing, AnOpaqueFullScreenImageHidesWhatIsUnderIt) {
+    auto& below = ui.world.CreateObject("below").AddComponent<CountingLayer>();
+    Image& under = Panel("under", Box({0, 0}, {400, 400}), Color::White());
+    under.sprite = "wide";
+    struct Case {
+        const char* what;
+        const char* sprite;
+        Color color;
+        Layout layout;
+        bool scrolls;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"an opaque picture over all", "halves", Color::White(), FullScreen, false, true},
+        {"a plain opaque colour over all", "", Color{1, 0, 0, 1}, FullScreen, false, true},
+        {"see-through", "halves", Color{1, 1, 1, 0.5f}, FullScreen, false, false},
+        {"short of the edges", "halves", Color::White(), Box({0, 0}, {1000, 1800}), false, false},
+        {"inside a list that clips it", "halves", Color::White(), FullScreen, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        render->Sprites().Clear();
+        GameObject* parent = nullptr;
+        if (c.scrolls) {
+            RectTransform& list = ui.Make("list", FullScreen);
+            list.Object().AddComponent<ScrollView>();
+            parent = &list.Object();
+        }
+        Image& cover = Panel("cover", c.layout, c.color, parent);
+        cover.sprite = c.sprite;
+        const int draws = below.draws;
+        const int rasterized = render->Sprites().RasterizeCount();
+        Draw();
+        EXPECT_EQ(below.draws - draws, c.hides ? 0 : 1);
+        const int covers = std::string(c.sprite).empty() ? 0 : 1;
+        EXPECT_EQ(render->Sprites().RasterizeCount() - rasterized, c.hides ? covers : covers + 1);
+        if (c.hides) {
+            EXPECT_TRUE(Shows(135, 240, c.sprite[0] ? Blue : Red));
+        }
+        ui.world.Destroy(parent ? *parent : cover.Object());
+        ui.Frame();
+    }
+}
+
+// A picture of one colour (a dim) is drawn as a rectangle of that colour, in its tint.
+TEST_F(CanvasDrawing, APlainPictureDrawsAsItsColour) {
+    Panel("back", FullScreen, Color{1, 0, 0, 1});
+    Image& dim = Panel("dim", FullScreen, Color{1, 1, 1, 0.5f});
+    dim.sprite = "dim";
+    Draw();
+    EXPECT_TRUE(Shows(135, 240, (SDL_Color{128, 0, 0, 255})));
+    const SpriteCache::Picture picture = render->Sprites().Find("dim", W, H);
+    ASSERT_TRUE(picture.solid);
+    EXPECT_EQ(picture.solid->a, 255);
+    EXPECT_LE(render->Sprites().TextureBytes(), 4u);  // one pixel, not a screen of them
 }
