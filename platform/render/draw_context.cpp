@@ -45,7 +45,7 @@ void DrawContext::SetClip(const SDL_Rect* clip) {
 
 bool DrawContext::CoversOutput(const SDL_FRect& dst) const {
     if (clipped && (clipRect.x > 0 || clipRect.y > 0 || clipRect.x + clipRect.w < width ||
-                      clipRect.y + clipRect.h < height)) {
+                    clipRect.y + clipRect.h < height)) {
         return false;
     }
     return dst.x <= 0 && dst.y <= 0 && dst.x + dst.w >= static_cast<float>(width) &&
