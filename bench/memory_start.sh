@@ -5,9 +5,11 @@
 #     folder, over the floor's whole one-frame process, the median of RUNS each;
 #   - peak memory: the largest resident set of MINUTES+1 minutes of scripted play (menus, runs,
 #     deaths, continues, the screens) over the floor's 600-frame run;
-#   - memory growth after the first minute: the highest resident set of the last cycle of play
+#   - memory growth after the first minute: the median resident set of the last cycle of play
 #     minus that of the first cycle after the first minute (one cycle: every screen, a run, a
-#     death, a continue every other time, back to the menu), sampled every second.
+#     death, a continue every other time, back to the menu), sampled twice a second; the median,
+#     because memory that goes back to the system leaves short peaks that a sample may or may
+#     not catch.
 # Usage: bench/memory_start.sh [BUILD_DIR]   (default: build; run by hand, not in CI)
 # Env: FLOOR_DIR (the floor program's folder, default ../shared/bench/sdl_floor beside the
 # project), SCALE (1 = 540x960, 2 = 1080x1920), MINUTES (10), RUNS (3), KEEP=1 keeps the work
@@ -115,22 +117,25 @@ while kill -0 "$timer_pid" 2> /dev/null; do
   done
   rss=$(awk '/^VmRSS/ {print $2}' "/proc/$game_pid/status" 2> /dev/null || true)
   [ -n "$rss" ] && echo "$phase $rss" >> "$work/rss"
-  sleep 1
+  sleep 0.5
 done
 wait "$timer_pid" || { echo "memory_start: the play ended badly; see $work/play.out" >&2; KEEP=1; exit 1; }
 game_pid=""
 [ -e "$work/seen-last" ] || { echo "memory_start: the play never reached its last cycle" >&2; exit 1; }
 
 game_peak=$(cat "$work/play.peak")
-after_minute=$(awk '$1 == "first" {if ($2 > m) m = $2} END {print m + 0}' "$work/rss")
-last_cycle=$(awk '$1 == "last" {if ($2 > m) m = $2} END {print m + 0}' "$work/rss")
+in_phase() { awk -v p="$1" '$1 == p {print $2}' "$work/rss"; }
+highest() { sort -n | tail -n 1; }
+after_minute=$(in_phase first | median)
+last_cycle=$(in_phase last | median)
 growth_kb=$((last_cycle - after_minute))
 
 echo "size ${width}x${height}, ${total} s of play ($cycles cycles of $cycle s)"
 echo "floor: start to first frame ${floor_start} s (1-frame process), peak ${floor_peak} kB"
 echo "game:  start to first frame ${game_start} s (from its exec to its log's line)"
-echo "game:  peak ${game_peak} kB; highest in the first cycle after a minute ${after_minute} kB," \
-  "in the last cycle ${last_cycle} kB"
+echo "game:  peak ${game_peak} kB; the first cycle after a minute: median ${after_minute} kB," \
+  "highest $(in_phase first | highest) kB; the last cycle: median ${last_cycle} kB," \
+  "highest $(in_phase last | highest) kB"
 echo "ratio peak memory (game/floor):          $(ratio "$game_peak" "$floor_peak")"
 echo "memory growth after the first minute:   $(awk -v g="$growth_kb" 'BEGIN {printf "%.1f", g / 1024}') MB over $(awk -v s=$((total - mark_first)) 'BEGIN {printf "%.1f", s / 60}') minutes"
 echo "ratio start to first frame (game/floor): $(ratio "$game_start" "$floor_start")"
