@@ -34,6 +34,13 @@ static void Count(SDL_Renderer* r, double x0, double y0, double x1, double y1, d
     const double cw = fmin(x1, right) - fmax(x0, left);
     const double ch = fmin(y1, bottom) - fmax(y0, top);
     if (cw > 0 && ch > 0) g_Frame += cw * ch * share;
+    // FILL_TRACE=N lists the draws of frame N, for finding what fills the most.
+    static int trace = -2;
+    if (trace == -2) trace = getenv("FILL_TRACE") ? atoi(getenv("FILL_TRACE")) : -1;
+    if (trace == g_Count && cw > 0 && ch > 0) {
+        fprintf(stderr, "draw %.0fx%.0f at %.0f,%.0f: %.3f screens\n", x1 - x0, y1 - y0, x0, y0,
+                cw * ch * share / (w * (double)h));
+    }
 }
 
 static void CountRect(SDL_Renderer* r, double x, double y, double w, double h, double angle) {

@@ -1,6 +1,16 @@
 #include "platform/render/draw_context.h"
 
+#include <cmath>
+
 namespace platform {
+
+void DrawContext::SetScaleMode(SDL_Texture* texture, SDL_ScaleMode mode) {
+    SDL_ScaleMode now = SDL_ScaleModeLinear;
+    if (SDL_GetTextureScaleMode(texture, &now) != 0 || now == mode) return;
+    // The renderer sets a texture's filter at once, under draws of it still waiting in the batch.
+    SDL_RenderFlush(renderer);
+    SDL_SetTextureScaleMode(texture, mode);
+}
 
 void DrawContext::Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst,
                        SDL_Color tint, bool opaque, SDL_RendererFlip flip) {
@@ -10,6 +20,19 @@ void DrawContext::Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRec
     // Replacing pixels costs a software renderer far less than blending them.
     SDL_SetTextureBlendMode(texture,
                             opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // A picture drawn at its own size on whole pixels needs no filtering: the nearest texel is
+    // the pixel, and a software renderer fetches one texel instead of four.
+    int w = 0, h = 0;
+    if (src) {
+        w = src->w;
+        h = src->h;
+    } else {
+        SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    }
+    const bool oneToOne = std::abs(dst.w - static_cast<float>(w)) <= 1 &&
+                          std::abs(dst.h - static_cast<float>(h)) <= 1 &&
+                          dst.x == std::floor(dst.x) && dst.y == std::floor(dst.y);
+    SetScaleMode(texture, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     if (flip == SDL_FLIP_NONE) {
         SDL_RenderCopyF(renderer, texture, src, &dst);
     } else {
@@ -31,6 +54,7 @@ void DrawContext::Geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SetScaleMode(texture, SDL_ScaleModeLinear);  // turned or stretched: smooth
     } else {
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     }

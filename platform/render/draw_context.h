@@ -41,6 +41,9 @@ struct DrawContext {
     /// clips it: a picture there hides all that was drawn before it.
     bool CoversOutput(const SDL_FRect& dst) const;
 
+    /// Sets how `texture` is filtered from now on; a texture is normally drawn one way.
+    void SetScaleMode(SDL_Texture* texture, SDL_ScaleMode mode);
+
     /// The clip rectangle of the draws, as SetClip set it; read only.
     SDL_Rect clipRect{};
     /// True while SetClip has set a clip rectangle; read only.
