@@ -23,6 +23,7 @@
 #include "platform/render/render_system.h"
 #include "platform/render/render_target.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/ref.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/time/wall_clock.h"
 #include "platform/ui/rect_transform.h"
@@ -123,7 +124,9 @@ public:
     }
     /// 40 obstacles and 10 fish spread over the screen, and the laser charging.
     void Busy() {
-        WavesManager* waves = WavesManager::Instance();
+        if (!m_Waves) m_Waves = WavesManager::Instance();
+        WavesManager* waves = m_Waves.Get();
+        if (!waves) return;
         ObstaclesManager* pool = ObstaclesManager::Instance();
         platform::Random& random = world.GetRandom();
         const auto& kinds = waves->m_Datalist.front().m_List;
@@ -148,6 +151,8 @@ public:
             fish->InitFood();
         }
         LaserSystem::Instance()->EmitChildLaser();
+        // No more waves: the screen keeps these 40 obstacles, as many as the floor program has.
+        waves->Object().SetActive(false);
     }
     /// Keeps a busy screen busy: what has fallen past the bottom starts again above the top, as
     /// the floor program's sprites do, and the laser fires again every three seconds.
@@ -177,6 +182,8 @@ public:
 
 private:
     long m_BusyFrames = 0;
+    // Found while the waves run; they are stopped once the screen is busy.
+    platform::Ref<WavesManager> m_Waves;
     bool m_Showing = false;
 };
 
