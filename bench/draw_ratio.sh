@@ -8,7 +8,8 @@
 #   bench/draw_ratio.sh [BUILD_DIR]      (a build folder configured with -DSTARFLOE_BENCH=ON)
 #
 # FLOOR_DIR is the floor program's folder (default: ../shared/bench/sdl_floor beside the
-# repository). Without a DISPLAY it runs itself under xvfb-run. Run by hand, not in CI.
+# repository); SCENES limits the scenes (e.g. SCENES="run loading"). Without a DISPLAY it runs
+# itself under xvfb-run. Run by hand, not in CI.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -19,7 +20,7 @@ frames=600
 
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1080x1920x24" env FLOOR_DIR="$floor_dir" RUNS="$runs" \
-        "$0" "$build"
+        SCENES="${SCENES:-}" "$0" "$build"
 fi
 if [ ! -f "$floor_dir/scene.cpp" ]; then
     echo "draw_ratio: no floor program in $floor_dir (set FLOOR_DIR)" >&2
@@ -66,6 +67,7 @@ for run in $(seq "$runs"); do
         read -r one _ <<<"$(floor "$scale" 1)"
         floor_ms=$(python3 -c "print(f'{($many - $one) / ($frames - 1) * 1000:.3f}')")
         for i in "${!scenes[@]}"; do
+            if [ -n "${SCENES:-}" ] && [[ " $SCENES " != *" ${scenes[$i]} "* ]]; then continue; fi
             read -r game_ms fill_game rasters before after <<<"$(game "$i" "$scale")"
             echo "$scale ${scenes[$i]} $game_ms $floor_ms $fill_game $fill_floor $rasters $before $after" |
                 tee -a "$results" >&2
