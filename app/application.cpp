@@ -11,6 +11,10 @@
 #include <system_error>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "app/capture_schedule.h"
 #include "app/current_world.h"
 #include "app/frame_pacer.h"
@@ -110,6 +114,7 @@ struct Application::Impl {
     bool sdlReady = false;
     bool inBackground = false;
     bool firstFrameReported = false;
+    int sceneLoads = 0;
 
     // Start-up, in this order; a failure gives the process's exit code.
     std::optional<int> StartUp();
@@ -420,6 +425,14 @@ void Application::Impl::RunFrame(double dt) {
     if (g_StopSignal) world->RequestQuit();
 
     world->RunFrame(dt);
+    if (world->SceneLoadCount() != sceneLoads) {
+        sceneLoads = world->SceneLoadCount();
+#ifdef __GLIBC__
+        // The scene just replaced left free pages all through the heap; the system gets them
+        // back, so that every run and every return to the menus starts from the same footprint.
+        malloc_trim(0);
+#endif
+    }
     if (audio) audio->Update(static_cast<float>(dt));
     const double now = world->Time().Time();
     if (fixedClock) {
