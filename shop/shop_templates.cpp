@@ -155,6 +155,7 @@ GameObject& BuildShop(World& world, const GameTexts& texts) {
     column.size = {1080, 0};
     GameObject& panel = F::Rect(world, &screen, "panel", column);
     shop.rectTran = panel.GetComponent<platform::RectTransform>();
+    F::MenuBackdrop(world, panel);
 
     F::Place inset = F::Fill();
     inset.position = {0, (kBottomRoom - kTopBarRoom) / 2};

@@ -1,5 +1,6 @@
 #include "ui/ui_factory.h"
 
+#include "platform/ui/cover_fit.h"
 #include "platform/ui/outline.h"
 #include "platform/ui/ui_objects.h"
 #include "ui/convert_language.h"
@@ -113,6 +114,7 @@ UiFactory::SlidingPageParts UiFactory::SlidingPage(platform::World& world, GameO
     parts.slider =
         &Rect(world, &screen, "slider",
               Stretch({0.5f, 0}, {0.5f, 1}, {static_cast<float>(direction), 0}, {1080, 0}));
+    MenuBackdrop(world, *parts.slider);
     parts.panel =
         &Rect(world, parts.slider, "panel", Stretch({0, 0}, {1, 1}, {0, -95}, {-40, -230}));
     AddImage(*parts.panel, std::move(panelSprite), platform::Color::White(), true);
@@ -120,4 +122,13 @@ UiFactory::SlidingPageParts UiFactory::SlidingPage(platform::World& world, GameO
     parts.back =
         &MakeButton(world, parts.panel, "btnBack", "btn_back", At({0, 1}, {100, -115}, {140, 140}));
     return parts;
+}
+
+GameObject& UiFactory::MenuBackdrop(platform::World& world, GameObject& slider) {
+    // The menu's camera shows its picture over the window's full height, centred: covering the
+    // slider's column at the picture's own shape puts it on the same pixels.
+    GameObject& backdrop = Rect(world, &slider, "backdrop", At({0.5f, 0.5f}, {0, 0}, {1080, 1920}));
+    AddImage(backdrop, "menu_background");
+    backdrop.AddComponent<platform::CoverFit>();
+    return backdrop;
 }

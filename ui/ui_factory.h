@@ -68,12 +68,16 @@ public:
         platform::Button* back = nullptr;
     };
     /// The frame of a page that slides in over the main menu (bag, quests, leaderboard) on
-    /// `screen`: the slider resting at `direction`, the panel with its art, the title in gold and
-    /// the back button at the top left.
+    /// `screen`: the slider resting at `direction`, the menu's backdrop, the panel with its art,
+    /// the title in gold and the back button at the top left.
     static SlidingPageParts SlidingPage(platform::World& world, platform::GameObject& screen,
                                         int direction, std::string panelSprite,
                                         const Language& title, float titleSize,
                                         const Place& titlePlace);
+    /// The menu's space picture as the first child of a page's `slider`, where the menu draws it
+    /// when the page rests: the margins around the panel look as before, and the page hides the
+    /// menu under it, which is then not drawn at all.
+    static platform::GameObject& MenuBackdrop(platform::World& world, platform::GameObject& slider);
     /// A button with its sprite on a new object; the image takes the taps.
     static platform::Button& MakeButton(platform::World& world, platform::GameObject* parent,
                                         std::string name, std::string sprite, const Place& place);
