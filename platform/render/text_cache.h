@@ -16,7 +16,8 @@
 
 namespace platform {
 
-/// Text labels rendered once per (text, font, pixel size, colour, wrap width, alignment) and kept
+/// Text labels rendered once per (text, font, pixel size, colour, wrap width, alignment, outline)
+/// and kept
 /// while they are used; past the budget (a screen at the output size, and at least the last
 /// frame's labels) the least recently used go. UTF-8 with every script
 /// the fonts cover (English, Vietnamese). A font that cannot be opened logs one line and its
@@ -33,6 +34,17 @@ public:
         SDL_Texture* texture = nullptr;
         int width = 0;
         int height = 0;
+        /// Pixels of outline on the left and right (padX) and above and below (padY) the text.
+        int padX = 0;
+        int padY = 0;
+    };
+    /// An outline baked under the text: copies of the text shifted by (±dx, ±dy) pixels (x right,
+    /// y down) in `color`; the four diagonal shifts, and the four straight ones too when `eight`.
+    struct OutlineStyle {
+        Color color{0, 0, 0, 0.5f};
+        float dx = 0;
+        float dy = 0;
+        bool eight = false;
     };
     /// How the lines of wrapped text line up.
     enum class Align { Left, Center, Right };
@@ -48,6 +60,9 @@ public:
     /// `wrapWidthPx` pixels when above 0 (and at line breaks), lines lined up by `align`.
     Entry Get(const std::string& text, int pixelSize, Color color, bool bold = false,
               int wrapWidthPx = 0, Align align = Align::Left);
+    /// The same label with `outline` baked under it into one picture, so it takes one draw.
+    Entry Get(const std::string& text, int pixelSize, Color color, bool bold, int wrapWidthPx,
+              Align align, const OutlineStyle& outline);
     /// Height in pixels of one line of text at `pixelSize`; 0 when the font cannot be opened.
     int LineHeight(int pixelSize, bool bold = false);
     /// How many labels were rendered so far; for tests and benchmarks.
@@ -70,6 +85,11 @@ private:
         bool bold = false;
         int wrap = 0;
         Align align = Align::Left;
+        // 0 for plain text; else the outline's colour, shift in 1/16 pixels and directions.
+        int outlineCopies = 0;
+        uint32_t outlineColor = 0;
+        int outlineX = 0;
+        int outlineY = 0;
     };
     struct KeyView {
         std::string_view text;
@@ -78,16 +98,21 @@ private:
         bool bold = false;
         int wrap = 0;
         Align align = Align::Left;
+        // 0 for plain text; else the outline's colour, shift in 1/16 pixels and directions.
+        int outlineCopies = 0;
+        uint32_t outlineColor = 0;
+        int outlineX = 0;
+        int outlineY = 0;
     };
     struct KeyLess {
         using is_transparent = void;
         template <class A, class B>
         bool operator()(const A& a, const B& b) const {
-            return std::tie(a.pixelSize, a.color, a.bold, a.wrap, a.align) <
-                       std::tie(b.pixelSize, b.color, b.bold, b.wrap, b.align) ||
-                   (std::tie(a.pixelSize, a.color, a.bold, a.wrap, a.align) ==
-                        std::tie(b.pixelSize, b.color, b.bold, b.wrap, b.align) &&
-                    std::string_view(a.text) < std::string_view(b.text));
+            const auto fa = std::tie(a.pixelSize, a.color, a.bold, a.wrap, a.align, a.outlineCopies,
+                                     a.outlineColor, a.outlineX, a.outlineY);
+            const auto fb = std::tie(b.pixelSize, b.color, b.bold, b.wrap, b.align, b.outlineCopies,
+                                     b.outlineColor, b.outlineX, b.outlineY);
+            return fa < fb || (fa == fb && std::string_view(a.text) < std::string_view(b.text));
         }
     };
     struct TextureDeleter {
@@ -100,11 +125,15 @@ private:
         std::unique_ptr<SDL_Texture, TextureDeleter> texture;
         int width = 0;
         int height = 0;
+        int padX = 0;
+        int padY = 0;
         size_t bytes = 0;
         uint64_t lastFrame = 0;
         uint64_t lastUse = 0;
     };
 
+    Entry Lookup(const std::string& text, int pixelSize, Color color, bool bold, int wrapWidthPx,
+                 Align align, const OutlineStyle* outline);
     TTF_Font* Font(int pixelSize, bool bold);
     void Evict();
 

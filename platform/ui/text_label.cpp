@@ -47,32 +47,37 @@ void TextLabel::Draw(DrawContext& context) {
     const int wrapPx = wrap ? std::max(1, static_cast<int>(std::lround(area.width * s))) : 0;
     constexpr TextCache::Align kAlign[3] = {TextCache::Align::Left, TextCache::Align::Center,
                                             TextCache::Align::Right};
-    // One white picture per text and size; colour and alpha tint it when drawn.
+    const Color tint = DrawnColor();
+    const Outline* outline = Object().GetComponent<Outline>();
+    // A plain label is one white picture per text and size that colour and alpha tint when drawn;
+    // an outlined one bakes its colour and outline into its picture and only its alpha tints it.
     TextCache::Entry entry;
     if (!m_Text.empty()) {
-        entry = context.texts->Get(m_Text, pixels, Color::White(), bold, wrapPx,
-                                   kAlign[Column(alignment)]);
+        const TextCache::Align align = kAlign[Column(alignment)];
+        if (outline) {
+            // Local units are y up, the picture's pixels y down.
+            const TextCache::OutlineStyle style{outline->effectColor, outline->effectDistance.x * s,
+                                                -outline->effectDistance.y * s,
+                                                outline->eightDirections};
+            entry =
+                context.texts->Get(m_Text, pixels, tint.WithAlpha(1), bold, wrapPx, align, style);
+        } else {
+            entry = context.texts->Get(m_Text, pixels, Color::White(), bold, wrapPx, align);
+        }
     }
     const float lineHeight = static_cast<float>(context.texts->LineHeight(pixels, bold)) / s;
-    const Vector2 size{static_cast<float>(entry.width) / s,
-                       entry.texture ? static_cast<float>(entry.height) / s : lineHeight};
+    const float padX = static_cast<float>(entry.padX) / s;
+    const float padY = static_cast<float>(entry.padY) / s;
+    const Vector2 size{
+        static_cast<float>(entry.width) / s - 2 * padX,
+        entry.texture ? static_cast<float>(entry.height) / s - 2 * padY : lineHeight};
     const UIRect block = Place(area, size, alignment);
-    const Color tint = DrawnColor();
 
     if (entry.texture) {
-        if (const auto* outline = Object().GetComponent<Outline>()) {
-            const Vector2 d = outline->effectDistance;
-            const Color c = outline->effectColor.WithAlpha(outline->effectColor.a * tint.a);
-            Vector2 shifts[8] = {{d.x, d.y}, {d.x, -d.y}, {-d.x, d.y}, {-d.x, -d.y},
-                                 {d.x, 0},   {-d.x, 0},   {0, d.y},    {0, -d.y}};
-            const int count = outline->eightDirections ? 8 : 4;
-            for (int i = 0; i < count; ++i) {
-                const UIRect shifted{block.x + shifts[i].x, block.y + shifts[i].y, block.width,
-                                     block.height};
-                DrawQuad(context, *rect, entry.texture, shifted, c);
-            }
-        }
-        DrawQuad(context, *rect, entry.texture, block, tint);
+        const UIRect drawn{block.x - padX, block.y - padY, block.width + 2 * padX,
+                           block.height + 2 * padY};
+        DrawQuad(context, *rect, entry.texture, drawn,
+                 outline ? Color::White().WithAlpha(tint.a) : tint);
     }
     if (m_Caret && lineHeight > 0) {
         const float gap = 2 / s;

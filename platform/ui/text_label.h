@@ -19,9 +19,10 @@ enum class TextAlignment {
     LowerRight,
 };
 
-/// A text label of the user interface, drawn in its colour at its size. Its picture is made by
-/// the text cache, so only a change of text, size or boldness renders it again; colour and alpha
-/// tint the same picture.
+/// A text label of the user interface, drawn in its colour at its size, in one draw. Its picture
+/// is made by the text cache, so only a change of text, size or boldness renders it again; colour
+/// and alpha tint the same picture. With an Outline the outline is baked into the picture, so a
+/// change of colour or outline renders it again too, and alpha still fades it.
 class TextLabel : public Graphic {
 public:
     /// Height of the font in reference units.

@@ -1,11 +1,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/render/render_system.h"
 #include "platform/render/sprite_cache.h"
+#include "platform/render/text_cache.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/outline.h"
@@ -196,11 +200,109 @@ TEST_F(CanvasDrawing, TextIsRenderedOncePerChangeAndItsOutlineDrawsAroundIt) {
     outline.effectDistance = {8, -8};
     Draw();
     EXPECT_GT(Lit(area), plain + 50);
-    EXPECT_EQ(render->Texts().RenderCount(), renders);
+    EXPECT_EQ(render->Texts().RenderCount(), renders + 1);  // the outline is baked in once
+    Draw();
+    EXPECT_EQ(render->Texts().RenderCount(), renders + 1);
 
     label.SetText("8849");
     Draw();
-    EXPECT_EQ(render->Texts().RenderCount(), renders + 1);
+    EXPECT_EQ(render->Texts().RenderCount(), renders + 2);
+}
+
+TEST_F(CanvasDrawing, AnOutlinedLabelLooksAsItsCopiesDrawnOneByOneAndTakesOneDraw) {
+    struct Case {
+        bool eight;
+        Vector2 distance;  // reference units; a quarter pixel each
+    };
+    const Case cases[] = {{false, {8, -8}}, {true, {8, -8}}, {true, {4, 12}}};
+    const Color grey{0.5f, 0.5f, 0.5f, 1};
+    const Color gold{1, 0.85f, 0.2f, 1};
+    const Color shadow{0.1f, 0, 0.4f, 0.8f};
+    // The label's block starts at (35, 215): its box is 200 x 50 pixels around the centre.
+    const SDL_Rect area{20, 200, 230, 80};
+    const auto read = [&] {
+        std::vector<Uint32> pixels(static_cast<size_t>(area.w * area.h));
+        SDL_RenderReadPixels(renderer.get(), &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                             area.w * 4);
+        return pixels;
+    };
+    const auto clearTo = [&](Color c) {
+        const SDL_Color sdl = c.ToSDL();
+        SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer.get(), sdl.r, sdl.g, sdl.b, 255);
+        SDL_RenderClear(renderer.get());
+    };
+    const auto copy = [&](SDL_Texture* texture, int x, int y, int w, int h, Color tint) {
+        const SDL_Color c = tint.ToSDL();
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+        const SDL_Rect dst{x, y, w, h};
+        SDL_RenderCopy(renderer.get(), texture, nullptr, &dst);
+    };
+    const auto worst = [](const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+        int most = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            for (int shift : {0, 8, 16}) {
+                const int d = static_cast<int>((a[i] >> shift) & 255) -
+                              static_cast<int>((b[i] >> shift) & 255);
+                most = std::max(most, std::abs(d));
+            }
+        }
+        return most;
+    };
+
+    Panel("back", FullScreen, grey);
+    RectTransform& rect = ui.Make("txtDistance", Box({0, 0}, {800, 200}));
+    auto& label = rect.Object().AddComponent<TextLabel>();
+    label.SetText("Go 42");
+    label.fontSize = 120;
+    label.alignment = TextAlignment::UpperLeft;
+    label.color = gold;
+    auto& outline = rect.Object().AddComponent<Outline>();
+    outline.effectColor = shadow;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "eight " << c.eight << " distance " << c.distance.x << "," << c.distance.y);
+        outline.eightDirections = c.eight;
+        outline.effectDistance = c.distance;
+        label.color = gold;
+        Draw();
+        const std::vector<Uint32> baked = read();
+
+        // As the label was drawn before: its white text 8 (or 4) times shifted, then on top.
+        const TextCache::Entry plain = render->Texts().Get("Go 42", 30, Color::White());
+        ASSERT_TRUE(plain.texture);
+        const int renders = render->Texts().RenderCount();
+        const int dx = static_cast<int>(c.distance.x / 4);
+        const int dy = static_cast<int>(-c.distance.y / 4);
+        const int shifts[8][2] = {{dx, dy}, {dx, -dy}, {-dx, dy}, {-dx, -dy},
+                                  {dx, 0},  {-dx, 0},  {0, dy},   {0, -dy}};
+        clearTo(grey);
+        for (int i = 0; i < (c.eight ? 8 : 4); ++i) {
+            copy(plain.texture, 35 + shifts[i][0], 215 + shifts[i][1], plain.width, plain.height,
+                 shadow);
+        }
+        copy(plain.texture, 35, 215, plain.width, plain.height, gold);
+        EXPECT_LE(worst(baked, read()), 3);
+
+        // Half faded, the frame is the baked picture drawn once at half alpha.
+        label.color = gold.WithAlpha(0.5f);
+        Draw();
+        const std::vector<Uint32> faded = read();
+        EXPECT_EQ(render->Texts().RenderCount(), renders);  // alpha does not bake again
+        const TextCache::Entry one =
+            render->Texts().Get("Go 42", 30, gold, false, 0, TextCache::Align::Left,
+                                {shadow, static_cast<float>(dx), static_cast<float>(dy), c.eight});
+        ASSERT_TRUE(one.texture);
+        EXPECT_EQ(render->Texts().RenderCount(), renders);
+        EXPECT_EQ(one.width, plain.width + 2 * one.padX);
+        EXPECT_EQ(one.padY, std::abs(dy));
+        clearTo(grey);
+        copy(one.texture, 35 - one.padX, 215 - one.padY, one.width, one.height,
+             Color::White().WithAlpha(0.5f));
+        EXPECT_LE(worst(faded, read()), 1);
+        EXPECT_GT(worst(faded, baked), 40);  // and it did fade
+    }
 }
 
 TEST_F(CanvasDrawing, AScrollViewShowsItsContentOnlyInsideItself) {
