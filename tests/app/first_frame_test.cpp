@@ -23,13 +23,7 @@ namespace {
 class FirstFrameTest : public GameFixture {
 protected:
     FirstFrameTest() {
-        platform::RenderSystem::Def def;
-        def.renderer = target->Renderer();
-        def.spritesFolder = world.Services().assets / "sprites";
-        def.regularFont = game_settings::kFontRegular.fallback;
-        def.boldFont = game_settings::kFontBold.fallback;
-        render = &world.AddSystem(std::make_unique<platform::RenderSystem>(world, def));
-        render->SetOutputSize(target->PixelWidth(), target->PixelHeight());
+        render = &AddRenderSystem(target->Renderer(), target->PixelWidth(), target->PixelHeight());
         render->SetDrawEveryFrame(true);
     }
 

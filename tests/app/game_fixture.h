@@ -8,9 +8,11 @@
 
 #include "app/current_world.h"
 #include "app/game_scenes.h"
+#include "app/game_settings.h"
 #include "platform/audio/audio_device.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics_system.h"
+#include "platform/render/render_system.h"
 #include "platform/scene/world.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/time/wall_clock.h"
@@ -31,6 +33,18 @@ protected:
         world.AddSystem(std::make_unique<platform::PhysicsSystem>(world));
         input = &world.AddSystem(std::make_unique<platform::Input>());
         RegisterGameScenes(world);
+    }
+    /// Draws the world into `renderer` (an offscreen target of `width` x `height` pixels) with the
+    /// game's sprites and faces, as the game's window does.
+    platform::RenderSystem& AddRenderSystem(SDL_Renderer* renderer, int width, int height) {
+        platform::RenderSystem::Def def;
+        def.renderer = renderer;
+        def.spritesFolder = world.Services().assets / "sprites";
+        def.regularFont = game_settings::kFontRegular.fallback;
+        def.boldFont = game_settings::kFontBold.fallback;
+        auto& render = world.AddSystem(std::make_unique<platform::RenderSystem>(world, def));
+        render.SetOutputSize(width, height);
+        return render;
     }
     static std::unique_ptr<platform::AudioDevice> DummyAudio() {
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);

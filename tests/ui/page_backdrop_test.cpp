@@ -25,13 +25,7 @@ protected:
     void Start(int width, int height) {
         target =
             platform::RenderTarget::Create({.headless = true, .width = width, .height = height});
-        platform::RenderSystem::Def def;
-        def.renderer = target->Renderer();
-        def.spritesFolder = world.Services().assets / "sprites";
-        def.regularFont = game_settings::kFontRegular.fallback;
-        def.boldFont = game_settings::kFontBold.fallback;
-        render = &world.AddSystem(std::make_unique<platform::RenderSystem>(world, def));
-        render->SetOutputSize(width, height);
+        render = &AddRenderSystem(target->Renderer(), width, height);
         world.LoadSceneNow(kStartupScene);
         RunUntil(6);
         const float left = -9.6f * static_cast<float>(width) / static_cast<float>(height);
